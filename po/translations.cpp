@@ -1,0 +1,4 @@
+// Anchor of the embedded translation catalogues (":/i18n/<lang>.qm").
+#include <QtGlobal>
+
+void suiteTranslationsAnchor() {}
