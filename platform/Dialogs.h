@@ -11,9 +11,8 @@
 
 class QWidget;
 
-// The one way the suite asks the user something: message boxes in the three
-// styles of the original code (ShowMessage, MessageDlg, MessageBox), file and
-// folder dialogs. Tests install an answerer (Dialogs::SetAnswerer, or the
+// The one way the suite asks the user something: message boxes in three
+// styles (ShowMessage, MessageDlg, MessageBox), file and folder dialogs. Tests install an answerer (Dialogs::SetAnswerer, or the
 // recording Dialogs::ScopedAnswerer) so nothing modal ever opens.
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

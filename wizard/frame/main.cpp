@@ -1,12 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "wizard/frame/fmuMain.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Marovia");
-    w.resize(800, 600);
-    w.show();
+    QApplication::setApplicationName(QStringLiteral("Marovia"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Marovia"));
+    TfmMain window;
+    window.show();
     return app.exec();
 }
