@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "kelvo/Kelvo.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "support/kelvo/KelvoEnv.h"
+#include "support/kelvo/ScriptedDevice.h"
+#include "wizard/frame/Controller.h"
+#include "wizard/frame/fmuMain.h"
+#include "wizard/network/fmuOFDParams.h"
+#include "wizard/pages/fmuCheckStatus.h"
+#include "wizard/pages/fmuEnterSerial.h"
+#include "wizard/pages/fmuFFD.h"
+#include "wizard/pages/fmuINN.h"
+#include "wizard/pages/fmuKKTParamsBrenn.h"
+#include "wizard/pages/fmuSelectClientType.h"
+#include "wizard/pages/fmuSelectWorkType.h"
+#include "wizard/pages/fmuUserParams.h"
+#include "wizard/pages/fmuWorkMode.h"
+#include "wizard/registration/KelvoCompat.h"
+#include "wizard/registration/RegNumberCheck.h"
+#include "wizard/registration/untDriver.h"
+#include "wizard/search/fmuConnectDevice.h"
+#include "wizard/search/fmuSearchDevice.h"
+#include "wizard/search/fmuSelectPortType.h"
+
+namespace {
+
+// The wizard on the emulated register. The members the stand-in does not
+// have yet (exchange status, serial number) are answered by the hook.
+class WizardWalkTest : public KelvoEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        KelvoEnvTest::SetUp();
+        FreeDriver();
+        SetDriverFactory({});
+        Controller() = TController();
+        SetBrennMarkerFolder(Marker.path());
+        SetMissingOpHook([this](const QString &name, TKelvo &, TKelvoShadow &s) {
+            if (name == QLatin1String("FNGetInfoExchangeStatus"))
+                s.MessageCount = Unsent;
+            else if (name == QLatin1String("ReadSerialNumber"))
+                s.SerialNumber = Serial;
+            else if (name == QLatin1String("SetSerialNumber"))
+                Serial = s.SerialNumber;
+            return 0;
+        });
+        // The register's user data in the wizard's layout of its table.
+        DeviceTable t14{QStringLiteral("Параметры ФН"), 1, {}, {}};
+        for (int f = 1; f <= 22; ++f)
+            t14.fields.append(TableFieldDef{QStringLiteral("Поле %1").arg(f), f != 16 && f < 21, 64, 0, 255});
+        t14.values[{1, 2}] = QStringLiteral("7707083893");
+        t14.values[{1, 7}] = QStringLiteral("ООО Ромашка");
+        t14.values[{1, 8}] = QStringLiteral("Иванов");
+        t14.values[{1, 9}] = QStringLiteral("Москва");
+        Register()->AddTable(14, t14);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        SetMissingOpHook({});
+        SetDriverFactory({});
+        SetBrennMarkerFolder(QString());
+        KelvoEnvTest::TearDown();
+    }
+
+    TfmMain &Open()
+    {
+        Window = std::make_unique<TfmMain>();
+        Window->show();
+        return *Window;
+    }
+    TParamPage *Page() const { return Window->Pages().GetItem(Window->PageIndex()); }
+    template <typename T>
+    T *PageOf() const
+    {
+        return qobject_cast<T *>(Window->PageByClass(&T::staticMetaObject));
+    }
+    void ClickNext() { QTest::mouseClick(Window->btnNext, Qt::LeftButton); }
+    void ClickPrev() { QTest::mouseClick(Window->btnPrev, Qt::LeftButton); }
+    // The search page is not built yet: stand in for its result.
+    void PassSearch()
+    {
+        ASSERT_EQ(Window->PageIndex(), 1);
+        Controller().KKTName = QStringLiteral("ККТ-Эмулятор");
+        Controller().KKTSN = QStringLiteral("0012345678");
+        Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;
+        ClickNext();
+    }
+    void ToWorkType()
+    {
+        ClickNext();
+        ASSERT_EQ(Window->PageIndex(), 18);
+        ClickNext();
+        PassSearch();
+        ASSERT_EQ(Window->PageIndex(), 2);
+    }
+    QString LastBox() const { return Answers.Count() ? Answers.Last().text : QString(); }
+
+    QTemporaryDir Marker;
+    Dialogs::ScopedAnswerer Answers;
+    std::unique_ptr<TfmMain> Window;
+    int Unsent = 0;
+    QString Serial = QStringLiteral("0000000000");
+};
+
+} // namespace
+
+TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
+{
+    TfmMain &w = Open();
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Velkor: Marovia ")));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (64-bit)")));
+    EXPECT_EQ(w.PageIndex(), 0);
+    EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Подключите устройство"));
+    EXPECT_FALSE(w.btnPrev->isEnabled());
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    EXPECT_TRUE(DriverExists());
+
+    // Port type: a password that is no number keeps the wizard there.
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 18);
+    auto *port = PageOf<TfmSelectPortType>();
+    EXPECT_EQ(port->edtSysAdminPassword->text(), QStringLiteral("30"));
+    EXPECT_EQ(port->edtSysAdminPassword->echoMode(), QLineEdit::Password);
+    port->edtSysAdminPassword->clear();
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 18);
+    EXPECT_EQ(LastBox(), QStringLiteral("'' is not a valid integer value"));
+    port->edtSysAdminPassword->setText(QStringLiteral("30"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 1);
+    EXPECT_TRUE(Controller().IsComConnection);
+    PassSearch();
+
+    // Task page: the device has an operator table, so six tasks.
+    ASSERT_EQ(w.PageIndex(), 2);
+    auto *task = PageOf<TfmSelectWorkType>();
+    EXPECT_EQ(task->listBox->count(), 6);
+    EXPECT_TRUE(Controller().RegParams.OFDEnabled);
+    EXPECT_EQ(task->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0012345678"));
+    EXPECT_EQ(task->listBox->currentRow(), 0);
+    // "< Назад" from the task page always returns to the first page.
+    ClickPrev();
+    EXPECT_EQ(w.PageIndex(), 0);
+    EXPECT_FALSE(w.btnPrev->isEnabled());
+    ToWorkType();
+
+    // Status check: unsent documents block, then the state is refreshed.
+    Unsent = 3;
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 30);
+    auto *status = qobject_cast<TfmCheckStatus *>(Page());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->lblOFDStatus->text(),
+              QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\nПродолжение невозможно"));
+    EXPECT_FALSE(w.btnNext->isEnabled());
+    EXPECT_FALSE(status->btnSkip->isHidden());
+    EXPECT_TRUE(status->btnUpdataState->isEnabled());
+    EXPECT_FALSE(status->btnCloseSession->isEnabled());
+    Unsent = 0;
+    QTest::mouseClick(status->btnUpdataState, Qt::LeftButton);
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    EXPECT_TRUE(status->btnSkip->isHidden());
+    EXPECT_FALSE(status->btnUpdataState->isEnabled());
+    EXPECT_TRUE(status->lblOFDStatus->text().startsWith(QStringLiteral("Смена закрыта. Все сообщения отправлены в ОФД.")));
+
+    // Serial number: a scanned label gives its third field, which is written.
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 4);
+    auto *serial = PageOf<TfmEnterSerial>();
+    EXPECT_TRUE(serial->edtSerial->isEnabled());
+    EXPECT_TRUE(serial->lblSerialEntered->isHidden());
+    serial->edtSerial->setFocus();
+    QTest::keyClicks(serial->edtSerial, QStringLiteral("ab;c d;1234567890"));
+    QTest::keyClick(serial->edtSerial, Qt::Key_Return);
+    EXPECT_EQ(serial->edtSerial->text(), QStringLiteral("1234567890"));
+    EXPECT_EQ(w.PageIndex(), 4); // Enter belongs to the edit here
+    ClickNext();
+    EXPECT_EQ(Serial, QStringLiteral("1234567890"));
+    EXPECT_EQ(LastBox(), QStringLiteral("Заводской номер успешно введен!\nПерезагрузите устройство"));
+
+    // Client type, then the format version with its firmware warning.
+    ASSERT_EQ(w.PageIndex(), 3);
+    PageOf<TfmSelectClientType>()->listBox->setCurrentRow(1);
+    ClickNext();
+    EXPECT_FALSE(Controller().Yur);
+    ASSERT_EQ(w.PageIndex(), 22);
+    auto *ffd = PageOf<TfmFFD>();
+    EXPECT_EQ(ffd->cbbFFD->currentText(), QStringLiteral("ФФД 1.2"));
+    const int boxes = Answers.Count();
+    Answers.PushButton(IDCANCEL);
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 22);
+    ASSERT_EQ(Answers.Count(), boxes + 1); // the warning, and no error box after it
+    EXPECT_EQ(Answers.Last().caption, QStringLiteral("Внимание!"));
+    Answers.PushButton(IDOK);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 5);
+    EXPECT_EQ(Controller().RegParams.FFD, 4);
+
+    // The operator page is not built yet: stand in for it.
+    Controller().NextPageClass = &TfmUserParams::staticMetaObject;
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 6);
+    auto *user = PageOf<TfmUserParams>();
+    EXPECT_EQ(user->edtUser->text(), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(user->edtAddress->text(), QStringLiteral("Москва"));
+    struct Refusal
+    {
+        std::function<void()> set;
+        const char *message;
+    } refusals[] = {
+        {[&] { user->edtOperator->clear(); }, "Введите значение \"Имя оператора\"!"},
+        {[&] { user->edtOperator->setText(QStringLiteral("Иванов")); user->edtAddress->clear(); user->edtPaymentPlace->setText(QStringLiteral("Зал")); },
+         "Введите значение \"Адрес организации\"!"},
+        {[&] { user->edtAddress->setText(QStringLiteral("Москва")); }, "Введите значение \"E-mail отправителя\"!"},
+        {[&] { user->edtSenderEmail->setText(QStringLiteral("@b.ru")); }, "Введен некорректный E-mail отправителя"},
+        {[&] { user->edtSenderEmail->setText(QStringLiteral("a@")); }, "Введен некорректный E-mail отправителя"},
+        {[&] { user->edtSenderEmail->setText(QStringLiteral("a@b")); user->edtCashierINN->setText(QStringLiteral("123")); },
+         "Введен невалидный \"ИНН кассира\" !"},
+    };
+    for (const Refusal &r : refusals) {
+        r.set();
+        ClickNext();
+        EXPECT_EQ(w.PageIndex(), 6);
+        EXPECT_EQ(LastBox(), QString::fromUtf8(r.message));
+    }
+    user->edtCashierINN->clear();
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 8);
+    EXPECT_EQ(Controller().RegParams.SenderEmail, QStringLiteral("a@b"));
+    EXPECT_EQ(Controller().RegParams.PayPlace, QStringLiteral("Зал"));
+
+    // Taxpayer and registration numbers.
+    auto *inn = PageOf<TfmINN>();
+    EXPECT_EQ(inn->edtINN->maxLength(), 12);
+    EXPECT_TRUE(inn->lblInfo->isHidden());
+    EXPECT_TRUE(inn->edtINN->isEnabled());
+    QTest::keyClicks(inn->edtINN, QStringLiteral("77x07083894"));
+    EXPECT_EQ(inn->edtINN->text(), QStringLiteral("7707083894"));
+    ClickNext();
+    EXPECT_EQ(LastBox(), QStringLiteral("Введен некорректный ИНН!"));
+    inn->edtINN->setText(QStringLiteral("7707083893"));
+    ClickNext();
+    EXPECT_EQ(LastBox(), QStringLiteral("Введите РНМ!"));
+    inn->edtRNM->setText(QStringLiteral("0000000001000000"));
+    Answers.PushButton(IDCANCEL);
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 8);
+    EXPECT_EQ(LastBox(), QStringLiteral("Введен некорректный РНМ для данной ККТ\nВсе равно продолжить?"));
+    const int before = Answers.Count();
+    inn->edtRNM->setText(CalcRNM(QStringLiteral("1"), QStringLiteral("7707083893"), QStringLiteral("1234567890")));
+    ClickNext();
+    EXPECT_EQ(Answers.Count(), before);
+    ASSERT_EQ(w.PageIndex(), 7);
+    EXPECT_EQ(Controller().RegParams.INN, QStringLiteral("7707083893"));
+
+    // Home: page 0, "< Назад" off.
+    QTest::mouseClick(w.btnHome, Qt::LeftButton);
+    EXPECT_EQ(w.PageIndex(), 0);
+    EXPECT_EQ(Controller().CurrentPage, w.Pages().GetItem(0));
+    EXPECT_FALSE(w.btnPrev->isEnabled());
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    EXPECT_TRUE(Page()->isVisible());
+    EXPECT_FALSE(w.Pages().GetItem(7)->isVisible());
+}
+
+TEST_F(WizardWalkTest, ReRegistrationWithoutANewStorageUsesTheDeviceNumbers)
+{
+    TfmMain &w = Open();
+    ToWorkType();
+    PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(1);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 31);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 3);
+    Controller().NextPageClass = &TfmINN::staticMetaObject;
+    // Straight to the numbers page: its Next would need the earlier pages' data.
+    Controller().CurrentPage = w.Pages().GetItem(5);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 8);
+    auto *inn = PageOf<TfmINN>();
+    EXPECT_FALSE(inn->lblInfo->isHidden());
+    EXPECT_FALSE(inn->edtINN->isEnabled());
+    EXPECT_FALSE(inn->edtRNM->isEnabled());
+    EXPECT_EQ(inn->edtINN->text(), QStringLiteral("7707083893"));
+}
+
+TEST_F(WizardWalkTest, CustomerModeCaptionAndReRegistration)
+{
+    QFile marker(Marker.filePath(QStringLiteral("Brenn.ini")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    TfmMain &w = Open();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (64-bit) [Brenn]")));
+    ToWorkType();
+    for (int row : {1, 2}) {
+        PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(row);
+        ClickNext();
+        EXPECT_EQ(w.PageIndex(), 24) << row;
+        EXPECT_EQ(Controller().RegParams.NewFN, row == 2);
+        ClickPrev();
+        ASSERT_EQ(w.PageIndex(), 2);
+    }
+}
+
+TEST_F(WizardWalkTest, TaskListedTwiceShowsItsFirstPage)
+{
+    TfmMain &w = Open();
+    ToWorkType();
+    PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(4);
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 26);
+}
+
+TEST_F(WizardWalkTest, FailingShowHandlerStillCompletesTheSwitch)
+{
+    Register()->SetModelParam(73, QVariant());
+    TfmMain &w = Open();
+    ClickNext();
+    ClickNext();
+    Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;
+    const int boxes = Answers.Count();
+    ClickNext();
+    EXPECT_EQ(Answers.Count(), boxes + 1);
+    EXPECT_TRUE(LastBox().startsWith(QStringLiteral("Ошибка "))) << LastBox().toStdString();
+    EXPECT_EQ(w.PageIndex(), 2);
+    EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Выберите тип работы"));
+    EXPECT_TRUE(w.btnPrev->isEnabled());
+    EXPECT_FALSE(w.Pages().GetItem(1)->isVisible());
+    auto *task = PageOf<TfmSelectWorkType>();
+    EXPECT_EQ(task->listBox->count(), 5);
+    EXPECT_EQ(task->listBox->currentItem(), nullptr);
+    // Nothing chosen: "Далее >" stays on the page.
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 2);
+}
+
+TEST_F(WizardWalkTest, DriverRefusals)
+{
+    struct Case
+    {
+        std::array<int, 4> version;
+        bool missing;
+        const char *start;
+        bool next;
+    } cases[] = {
+        {{4, 13, 0, 593}, false, "Внимание! Установленная версия драйвера ФР меньше минимальной\r\nДля корректной работы необходима версия не ниже 4.13.0.594", false},
+        {{4, 13, 0, 594}, false, nullptr, true},
+        {{5, 0, 0, 0}, false, nullptr, true},
+        {{0, 0, 0, 0}, true, "Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже 4.13.0.594 и перезапустите приложение", false},
+    };
+    for (const Case &c : cases) {
+        FreeDriver();
+        SetDriverFactory([c]() -> std::unique_ptr<TKelvo> {
+            if (c.missing)
+                throw Exception(QStringLiteral("Класс не зарегистрирован"));
+            auto device = std::make_shared<ScriptedDevice>();
+            device->OnCall(KelvoOp::Disconnect, [c](KelvoState &s) {
+                s.DriverMajorVersion = c.version[0];
+                s.DriverMinorVersion = c.version[1];
+                s.DriverRelease = c.version[2];
+                s.DriverBuild = c.version[3];
+                return 0;
+            });
+            auto k = std::make_unique<TKelvo>(device);
+            k->Disconnect();
+            return k;
+        });
+        TfmMain &w = Open();
+        auto *page = PageOf<TfmConnectDevice>();
+        EXPECT_EQ(w.btnNext->isEnabled(), c.next) << c.version[3];
+        EXPECT_EQ(page->lblInfo->isHidden(), c.start == nullptr);
+        if (c.start)
+            EXPECT_EQ(page->lblInfo->text(), QString::fromUtf8(c.start));
+        EXPECT_EQ(w.btnMenu->isEnabled(), !c.missing);
+        Window.reset();
+    }
+}

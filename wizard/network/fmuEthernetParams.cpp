@@ -1,0 +1,7 @@
+#include "wizard/network/fmuEthernetParams.h"
+
+TfmEthernetParams::TfmEthernetParams(QWidget *parent) : TParamPage(parent)
+{
+    setObjectName(QStringLiteral("fmEthernetParams"));
+    setWindowTitle(QStringLiteral("Параметры Ethernet"));
+}
