@@ -1,0 +1,17 @@
+#include "shared/DriverTypes.h"
+
+#include <QDir>
+
+#include "platform/SpecialFolders.h"
+
+QString GetUserVelkorPath()
+{
+    QString path = GetUserAppDataPath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += QStringLiteral("Ostrevan");
+    QDir().mkpath(path);
+    path += QStringLiteral("/Kelvo");
+    QDir().mkpath(path);
+    return path;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// GetRes("[да]") for true, GetRes("[нет]") for false.
+QString BoolToYesNo(bool Value);

@@ -1,0 +1,107 @@
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "shared/NotifyThread.h"
+
+namespace {
+
+// Runs the event loop until pred holds or 5 s pass.
+template <class Pred>
+bool WaitFor(Pred pred)
+{
+    QDeadlineTimer deadline(5000);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TNotifyThread, NeverStartedNeverRuns)
+{
+    std::atomic<int> runs{0};
+    {
+        TNotifyThread t([&](TNotifyThread *) { ++runs; });
+        EXPECT_FALSE(t.isRunning());
+        EXPECT_FALSE(t.Terminated());
+    }
+    EXPECT_EQ(runs.load(), 0);
+}
+
+TEST(TNotifyThread, RunsTheCallbackOnceWithItselfAsSender)
+{
+    std::atomic<int> runs{0};
+    std::atomic<TNotifyThread *> sender{nullptr};
+    std::atomic<bool> onWorker{false};
+    TNotifyThread t([&](TNotifyThread *s) {
+        sender = s;
+        onWorker = QThread::currentThread() == s;
+        ++runs;
+    });
+    bool finishedOnOwner = false;
+    QObject receiver;
+    QObject::connect(&t, &QThread::finished, &receiver,
+                     [&] { finishedOnOwner = QThread::currentThread() == receiver.thread(); });
+    t.Resume();
+    ASSERT_TRUE(WaitFor([&] { return finishedOnOwner; }));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(sender.load(), &t);
+    EXPECT_TRUE(onWorker.load());
+    EXPECT_FALSE(t.Terminated());
+}
+
+TEST(TNotifyThread, WithoutCallbackEndsAtOnce)
+{
+    TNotifyThread t(nullptr);
+    QSignalSpy finished(&t, &QThread::finished);
+    t.Resume();
+    EXPECT_TRUE(t.wait(5000));
+    EXPECT_TRUE(finished.count() == 1 || finished.wait(5000));
+}
+
+TEST(TNotifyThread, FreeingARunningThreadSetsTerminatedAndWaits)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawTerminated{false};
+    std::atomic<bool> returned{false};
+    auto t = std::make_unique<TNotifyThread>([&](TNotifyThread *self) {
+        started = true;
+        QDeadlineTimer deadline(5000);
+        while (!self->Terminated() && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        sawTerminated = self->Terminated();
+        returned = true;
+    });
+    t->Resume();
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    t.reset();
+    EXPECT_TRUE(returned.load()); // the destructor waited for the callback
+    EXPECT_TRUE(sawTerminated.load());
+}
+
+TEST(TNotifyThread, TerminateIsOnlyAFlag)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> done{false};
+    TNotifyThread t([&](TNotifyThread *) {
+        QDeadlineTimer deadline(5000);
+        while (!release && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        done = true;
+    });
+    t.Resume();
+    t.Terminate();
+    EXPECT_TRUE(t.Terminated());
+    EXPECT_TRUE(t.isRunning()); // runs on until the owner's own flag is set
+    EXPECT_FALSE(done.load());
+    release = true;
+    EXPECT_TRUE(t.wait(5000));
+    EXPECT_TRUE(done.load());
+}
