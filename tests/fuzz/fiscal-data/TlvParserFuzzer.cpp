@@ -1,0 +1,69 @@
+// Arbitrary bytes through the parser, the tree's walks and the value
+// decoders: nothing may crash, hang or recurse without bound, and a tree
+// written back as bytes must read back to the same bytes.
+#include <QByteArray>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/Exceptions.h"
+#include "testbench/fiscal-data/FormatTLV.h"
+#include "testbench/fiscal-data/TLVParser.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void Decode(const QByteArray &bytes)
+{
+    TFormatTLV::ValueTLV2Int(bytes);
+    TFormatTLV::ValueTLV2UnixTime(bytes);
+    TFormatTLV::ValueTLV2ASCII(bytes);
+    try {
+        TFormatTLV::ValueTLV2FVLN(bytes);
+    } catch (const Exception &) {
+    }
+    try {
+        TFormatTLV::ValueTLV2FVLNstr(bytes);
+    } catch (const Exception &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static TTLVParser parser;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    Decode(bytes.left(16));
+
+    try {
+        parser.Parse(bytes);
+    } catch (const Exception &) {
+        // What was read before the error stays and must still be usable.
+    }
+    try {
+        parser.Items().GetText2(true, QString());
+        parser.ItemsToText(parser.Items(), QString());
+    } catch (const Exception &) {
+    }
+    if (bytes.size() >= 2) {
+        const int tag = quint8(bytes[0]) | (quint8(bytes[1]) << 8);
+        const TTLVTag *found = parser.Items().FindTag(tag);
+        Check(!found || parser.Items().TagExists(tag));
+    }
+
+    QByteArray written;
+    try {
+        written = parser.Items().GetBinData();
+    } catch (const Exception &) {
+        return 0;
+    }
+    TTLVParser again;
+    again.Parse(written); // bytes the writer made always parse
+    Check(again.Items().GetBinData() == written);
+    return 0;
+}
