@@ -1,0 +1,24 @@
+#include "kelvo/Device.h"
+
+QString Device::resultText(int code) const
+{
+    return KelvoResultText(code);
+}
+
+QString KelvoResultText(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("Ошибок нет");
+    case KELVO_E_NOLINK: return QStringLiteral("Нет связи");
+    case KELVO_E_NOTSUPPORTED: return QStringLiteral("Операция не поддерживается");
+    case 51: return QStringLiteral("Некорректный параметр в команде");
+    case 55: return QStringLiteral("Команда не поддерживается в данной реализации ККТ");
+    case 75: return QStringLiteral("Переполнение буфера печати");
+    case 79: return QStringLiteral("Неверный пароль");
+    case 80: return QStringLiteral("Идет печать предыдущей команды");
+    case 93: return QStringLiteral("Таблица не определена");
+    case 114: return QStringLiteral("Команда не поддерживается в данном подрежиме");
+    case 115: return QStringLiteral("Команда не поддерживается в данном режиме");
+    default: return QString();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "kelvo/KelvoState.h"
+
+// What stands behind TKelvo: runs one operation on the instance's properties.
+// TKelvo calls it with its lock held, so one instance never calls its device
+// from two threads at once; a device shared by several instances guards its
+// own data.
+class Device
+{
+public:
+    virtual ~Device() = default;
+
+    // Reads the inputs from state, writes the outputs (ECRInput/ECROutput
+    // included) and returns the result code.
+    virtual int execute(KelvoOp op, KelvoState &state) = 0;
+
+    // Text of a result code that execute returned; TKelvo puts it into
+    // ResultCodeDescription.
+    virtual QString resultText(int code) const;
+
+    // A property written through the instance, after the write.
+    virtual void propertyWritten(KelvoProp prop, const QVariant &value) {}
+};
+
+// The stand-in's own result codes.
+enum : int {
+    KELVO_E_NOLINK = -1,        // "Нет связи"
+    KELVO_E_NOTSUPPORTED = -12, // "Операция не поддерживается"
+};
+
+// Texts of the codes the stand-in and its emulated register return; empty for
+// an unknown code.
+QString KelvoResultText(int code);
+
+// The emulated register bench, reached by the connection properties (the
+// emulator library provides it).
+std::shared_ptr<Device> CreateDefaultDevice();

@@ -1,0 +1,158 @@
+#include "kelvo/Kelvo.h"
+
+#include <QWidget>
+
+#include "kelvo/KelvoRegistration.h"
+#include "kelvo/fmuKelvoProperties.h"
+#include "platform/ProtectedData.h"
+#include "platform/Registry.h"
+
+namespace {
+
+const char *const SettingsKey = "\\SOFTWARE\\Kelvo\\Param";
+
+std::function<int(TfmKelvoProperties &)> &PropertiesHook()
+{
+    static std::function<int(TfmKelvoProperties &)> hook;
+    return hook;
+}
+
+} // namespace
+
+TKelvo::TKelvo(std::shared_ptr<Device> device)
+    : FDevice(device ? std::move(device) : CreateDefaultDevice())
+{
+    FState.ResultCodeDescription = FDevice->resultText(0);
+    RegisterKelvoClass();
+    LoadSettings();
+}
+
+TKelvo::~TKelvo() = default;
+
+void TKelvo::SetDevice(std::shared_ptr<Device> device)
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FDevice = device ? std::move(device) : CreateDefaultDevice();
+}
+
+std::shared_ptr<Device> TKelvo::GetDevice() const
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    return FDevice;
+}
+
+KelvoState TKelvo::Snapshot() const
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    return FState;
+}
+
+QString TKelvo::ClassID()
+{
+    return KelvoClassID();
+}
+
+QString TKelvo::ProgID()
+{
+    return KelvoProgID();
+}
+
+void TKelvo::SetDialogParent(QWidget *parent)
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FDialogParent = parent;
+}
+
+void TKelvo::SetShowPropertiesHook(std::function<int(TfmKelvoProperties &)> hook)
+{
+    PropertiesHook() = std::move(hook);
+}
+
+void TKelvo::Written(KelvoProp prop)
+{
+    FDevice->propertyWritten(prop, FState.get(prop));
+}
+
+#define OPERATION(Name) \
+    int TKelvo::Name() { return Execute(KelvoOp::Name); }
+#include "kelvo/KelvoMembers.inc"
+
+int TKelvo::Execute(KelvoOp op)
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    int code;
+    if (op == KelvoOp::ShowProperties)
+        code = RunShowProperties();
+    else
+        code = FDevice->execute(op, FState);
+    FState.ResultCode = code;
+    FState.ResultCodeDescription = FDevice->resultText(code);
+    if (FState.ResultCodeDescription.isEmpty() && code != 0)
+        FState.ResultCodeDescription = QStringLiteral("Неизвестная ошибка (%1)").arg(code);
+    return code;
+}
+
+int TKelvo::RunShowProperties()
+{
+    // The dialog is modal and the lock stays held, so no worker changes the
+    // connection under it.
+    TfmKelvoProperties dialog(FDialogParent);
+    dialog.LoadFrom(*this);
+    for (;;) {
+        const int result = PropertiesHook() ? PropertiesHook()(dialog) : dialog.exec();
+        if (result != QDialog::Accepted || dialog.SaveTo(*this))
+            break;
+        if (PropertiesHook())
+            break;
+    }
+    return 0;
+}
+
+void TKelvo::LoadSettings()
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(QString::fromLatin1(SettingsKey)))
+        return;
+    auto readInt = [&](const char *name, Integer &field) {
+        const QString n = QString::fromLatin1(name);
+        if (reg.GetDataType(n) == rdInteger)
+            field = reg.ReadInteger(n);
+    };
+    auto readStr = [&](const char *name, WideString &field) {
+        const QString n = QString::fromLatin1(name);
+        if (reg.GetDataType(n) == rdString)
+            field = reg.ReadString(n);
+    };
+    readInt("ConnectionType", FState.ConnectionType);
+    readInt("ComNumber", FState.ComNumber);
+    readInt("BaudRate", FState.BaudRate);
+    readStr("ComputerName", FState.ComputerName);
+    readStr("IPAddress", FState.IPAddress);
+    readInt("TCPPort", FState.TCPPort);
+    readInt("Timeout", FState.Timeout);
+    if (reg.GetDataType(QStringLiteral("Password")) == rdBinary) {
+        // Kept protected; a value that does not open keeps the default.
+        const auto plain = UnprotectData(reg.ReadBinaryData(QStringLiteral("Password")));
+        bool ok = false;
+        const int password = plain ? QString::fromLatin1(*plain).toInt(&ok) : 0;
+        if (ok)
+            FState.Password = password;
+    }
+}
+
+void TKelvo::SaveSettings()
+{
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
+    if (!reg.OpenKey(QString::fromLatin1(SettingsKey), true))
+        return;
+    reg.WriteInteger(QStringLiteral("ConnectionType"), FState.ConnectionType);
+    reg.WriteInteger(QStringLiteral("ComNumber"), FState.ComNumber);
+    reg.WriteInteger(QStringLiteral("BaudRate"), FState.BaudRate);
+    reg.WriteString(QStringLiteral("ComputerName"), FState.ComputerName);
+    reg.WriteString(QStringLiteral("IPAddress"), FState.IPAddress);
+    reg.WriteInteger(QStringLiteral("TCPPort"), FState.TCPPort);
+    reg.WriteInteger(QStringLiteral("Timeout"), FState.Timeout);
+    reg.WriteBinaryData(QStringLiteral("Password"), ProtectData(QByteArray::number(FState.Password)));
+}

@@ -1,0 +1,716 @@
+#include "kelvo/emulator/EmulatedRegister.h"
+
+#include <cmath>
+
+#include "kelvo/Device.h"
+#include "platform/Registry.h"
+#include "shared/CodePages.h"
+
+namespace {
+
+// Result codes of the register.
+enum : int {
+    E_PARAM = 51,       // bad parameter
+    E_COMMAND = 55,     // raw command the register does not know
+    E_PASSWORD = 79,    // wrong password
+    E_NOTABLE = 93,     // no such table or field
+};
+
+const char *const SettingsKey = "\\SOFTWARE\\Kelvo\\Emulator";
+
+int SettingInt(const char *name, int defValue)
+{
+    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(QString::fromLatin1(SettingsKey)))
+        return defValue;
+    const QString n = QString::fromLatin1(name);
+    return reg.GetDataType(n) == rdInteger ? reg.ReadInteger(n) : defValue;
+}
+
+QString Hex(const QByteArray &bytes)
+{
+    QString text;
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (i)
+            text += QLatin1Char(' ');
+        text += QString::asprintf("%02X", uint8_t(bytes[i]));
+    }
+    return text;
+}
+
+// Hex pairs, blanks between them optional; false on anything else.
+bool ParseHex(const QString &text, QByteArray &bytes)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    if (digits.size() % 2)
+        return false;
+    bytes.clear();
+    for (int i = 0; i < digits.size(); i += 2) {
+        bool ok = false;
+        const int b = digits.mid(i, 2).toInt(&ok, 16);
+        if (!ok)
+            return false;
+        bytes.append(char(b));
+    }
+    return true;
+}
+
+QByteArray Le(uint64_t value, int count)
+{
+    QByteArray b;
+    for (int i = 0; i < count; ++i)
+        b.append(char((value >> (8 * i)) & 0xFF));
+    return b;
+}
+
+QByteArray Tlv(int tag, const QByteArray &value)
+{
+    return Le(uint16_t(tag), 2) + Le(uint16_t(value.size()), 2) + value;
+}
+
+// Model parameters of the emulated model: number, value, name.
+struct ParamDef
+{
+    int number;
+    QVariant value;
+    const char *name;
+};
+
+QList<ParamDef> DefaultParams()
+{
+    return {
+        {1, false, "CapJrnSensor"}, {2, false, "CapJrnOpticalSensor"}, {3, false, "CapJrnLeverSensor"},
+        {4, true, "CapRecSensor"}, {5, true, "CapRecOpticalSensor"}, {6, false, "CapRecLeverSensor"},
+        {7, false, "CapSlpDocumentHiSensor"}, {8, false, "CapSlpDocumentLoSensor"},
+        {9, true, "CapCoverSensor"}, {10, false, "CapEKLZOverflowSensor"}, {11, true, "CapTaxCalc"},
+        {12, 1, "TaxCalcField"}, {13, false, "CapCashDrawerAsPresenter"}, {14, true, "CapCashDrawerSensor"},
+        {15, false, "CapPrsPaperInSensor"}, {16, false, "CapPrsPaperOutSensor"}, {17, false, "CapPresenter"},
+        {18, false, "CapPresenterCommands"}, {19, false, "CapBillAcceptor"}, {20, false, "CapSlip"},
+        {21, true, "CapNonfiscalDocument"}, {22, false, "CapJournal"}, {23, false, "CapTaxKeyboard"},
+        {24, 48, "Font1Width"}, {25, 57, "Font2Width"}, {26, false, "SwapLineBytes"},
+        {27, 1, "FirstDrawLine"}, {28, false, "CapCashCore"}, {29, 12, "InnDigitCount"},
+        {30, 16, "RnmDigitCount"}, {32, 19, "ModelID"}, {34, false, "CapEJournal"},
+        {35, true, "CapCutterPresent"}, {36, 0, "DefaultTaxPassword"}, {37, 30, "DefaultSysPassword"},
+        {38, 16, "LongRnmDigitCount"}, {39, 16, "LongSerialDigitCount"}, {40, false, "CapTaxPasswordLock"},
+        {41, true, "CapInnLeadingZeros"}, {42, true, "CapRnmLeadingZeros"}, {44, false, "CapAltProtocol"},
+        {45, true, "CapWrapNonFiscalString"}, {46, true, "CapWrapWithFontNonFiscapString"},
+        {47, true, "CapWrapFiscalString"}, {48, true, "CapWrapWithFontFiscalString"},
+        {49, false, "CapChiefCashier"}, {50, true, "CapLastPrintResult"}, {51, true, "CapLoadBlockGraphics"},
+        {52, true, "CapErrorDescription"}, {53, 256, "MaxCmdLength"}, {54, true, "CapPrintFlagsGraphics"},
+        {55, 576, "MaxLineWidth"}, {57, false, "CapSKNO"}, {71, true, "CapFN"},
+        {72, 14, "FSTableNumber"}, {73, 15, "OFDTableNumber"}, {75, 16, "EmbeddedTableNumber"},
+    };
+}
+
+TableFieldDef IntField(const char *name, int size, int minValue, int maxValue)
+{
+    return TableFieldDef{QString::fromUtf8(name), false, size, minValue, maxValue};
+}
+
+TableFieldDef StrField(const char *name, int size)
+{
+    return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
+}
+
+QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
+{
+    QMap<int, DeviceTable> tables;
+
+    DeviceTable t1{QStringLiteral("Тип и режим кассы"), 1, {}, {}};
+    t1.fields = {IntField("Автоматическое обнуление наличности", 1, 0, 1),
+                 IntField("Печать рекламного текста", 1, 0, 1),
+                 IntField("Отрезка чека", 1, 0, 2),
+                 IntField("Яркость печати", 1, 1, 15)};
+    t1.values[{1, 3}] = 1;
+    t1.values[{1, 4}] = 8;
+    tables[1] = t1;
+
+    DeviceTable t2{QStringLiteral("Пароли кассиров и администраторов"), 30, {}, {}};
+    t2.fields = {IntField("Пароль", 4, 0, 99999999), StrField("Имя", 21)};
+    for (int row = 1; row <= 30; ++row) {
+        t2.values[{row, 1}] = row == 1 ? operatorPassword : row == 30 ? adminPassword : row;
+        t2.values[{row, 2}] = row == 30 ? QStringLiteral("СИС. АДМИНИСТРАТОР")
+                                        : QStringLiteral("Кассир %1").arg(row);
+    }
+    tables[2] = t2;
+
+    DeviceTable t14{QStringLiteral("Параметры ФН"), 1, {}, {}};
+    t14.fields = {StrField("ИНН", 12), StrField("РНМ", 20), StrField("Пользователь", 128),
+                  StrField("Адрес расчетов", 128), StrField("Место расчетов", 128)};
+    t14.values[{1, 1}] = QStringLiteral("7700000000");
+    t14.values[{1, 2}] = QStringLiteral("0000000001000001");
+    t14.values[{1, 3}] = QStringLiteral("ООО \"Эмулятор\"");
+    tables[14] = t14;
+
+    DeviceTable t15{QStringLiteral("Параметры ОФД"), 1, {}, {}};
+    t15.fields = {StrField("Адрес сервера", 64), IntField("Порт", 2, 0, 65535),
+                  IntField("Таймаут чтения ответа", 2, 0, 60000)};
+    t15.values[{1, 1}] = QStringLiteral("ofd.example");
+    t15.values[{1, 2}] = 7777;
+    t15.values[{1, 3}] = 1000;
+    tables[15] = t15;
+
+    DeviceTable t16{QStringLiteral("Встраиваемая и интернет техника"), 1, {}, {}};
+    t16.fields = {StrField("Номер автомата", 20)};
+    tables[16] = t16;
+
+    DeviceTable t17{QStringLiteral("Региональные настройки"), 1, {}, {}};
+    for (int f = 1; f <= 17; ++f)
+        t17.fields.append(IntField("Настройка", 1, 0, 255));
+    t17.fields[2].name = QStringLiteral("Формат печати");
+    t17.fields[16].name = QStringLiteral("Версия ФФД");
+    t17.values[{1, 17}] = 4;
+    tables[17] = t17;
+
+    return tables;
+}
+
+// A command code per operation for the exchange bytes shown in ECRInput.
+uint8_t OpCommand(KelvoOp op)
+{
+    return uint8_t(0x80 + int(op));
+}
+
+bool NeedsPassword(KelvoOp op)
+{
+    switch (op) {
+    case KelvoOp::Connect:
+    case KelvoOp::Disconnect:
+    case KelvoOp::GetDeviceMetrics:
+    case KelvoOp::ReadModelParamValue:
+    case KelvoOp::ExchangeBytes:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool NeedsAdmin(KelvoOp op)
+{
+    return op == KelvoOp::WriteTable || op == KelvoOp::GetFontMetrics;
+}
+
+} // namespace
+
+EmulatedRegister::EmulatedRegister()
+{
+    FTables = DefaultTables(SettingInt("OperatorPassword", 1), SettingInt("AdminPassword", 30));
+    for (const ParamDef &p : DefaultParams())
+        FModelParams[p.number] = p.value;
+    FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
+              {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
+}
+
+int EmulatedRegister::execute(KelvoOp op, KelvoState &state)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    QByteArray input;
+    input.append(char(OpCommand(op)));
+    input.append(Le(uint32_t(state.Password), 4));
+    state.Connected = true;
+
+    int code = 0;
+    auto failure = FFailures.find(int(op));
+    if (failure != FFailures.end() && !failure->isEmpty()) {
+        code = failure->takeFirst();
+        if (failure->isEmpty())
+            FFailures.erase(failure);
+    } else if (NeedsPassword(op)) {
+        code = CheckPassword(state, NeedsAdmin(op));
+    }
+    if (code == 0)
+        code = Run(op, state);
+    if (op != KelvoOp::ExchangeBytes) {
+        state.ECRInput = Hex(input);
+        state.ECROutput = Hex(QByteArray(1, char(OpCommand(op))) + char(code & 0xFF));
+    }
+    return code;
+}
+
+int EmulatedRegister::CheckPassword(KelvoState &state, bool admin)
+{
+    const DeviceTable &t = FTables[2];
+    for (int row = t.rows; row >= 1; --row) {
+        if (t.values.value({row, 1}).toInt() == state.Password) {
+            if (admin && row < 29)
+                return E_PASSWORD;
+            state.OperatorNumber = row;
+            return 0;
+        }
+    }
+    return E_PASSWORD;
+}
+
+int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
+{
+    switch (op) {
+    case KelvoOp::Connect:
+    case KelvoOp::Disconnect:
+        return 0;
+    case KelvoOp::GetECRStatus:
+    case KelvoOp::GetShortECRStatus:
+        Status(state);
+        return 0;
+    case KelvoOp::GetDeviceMetrics:
+        Metrics(state);
+        return 0;
+    case KelvoOp::ReadTable: return ReadTable(state);
+    case KelvoOp::WriteTable: return WriteTable(state);
+    case KelvoOp::GetTableStruct: return TableStruct(state);
+    case KelvoOp::GetFieldStruct: return FieldStruct(state);
+    case KelvoOp::ReadModelParamValue: return ModelParamValue(state);
+    case KelvoOp::FNAddTag: return AddTag(state);
+    case KelvoOp::FNSendTag: return SendTag(state, false);
+    case KelvoOp::FNSendTagOperation: return SendTag(state, true);
+    case KelvoOp::FNBeginSTLVTag: return BeginStructure(state);
+    case KelvoOp::FNSendSTLVTag: return SendStructure(state, false);
+    case KelvoOp::FNSendSTLVTagOperation: return SendStructure(state, true);
+    case KelvoOp::PrintString: return PrintWithFont(state, 1, false);
+    case KelvoOp::PrintStringWithWrap: return PrintWithFont(state, 1, true);
+    case KelvoOp::PrintStringWithFont: return PrintWithFont(state, state.FontType, false);
+    case KelvoOp::GetFontMetrics: return FontMetrics(state);
+    case KelvoOp::ExchangeBytes: return Exchange(state);
+    default:
+        return KELVO_E_NOTSUPPORTED;
+    }
+}
+
+void EmulatedRegister::Status(KelvoState &state)
+{
+    state.ECRMode = FMode;
+    state.ECRAdvancedMode = FAdvancedMode;
+    state.ECRModeDescription = ModeText(FMode);
+    state.ECRAdvancedModeDescription = AdvancedModeText(FAdvancedMode);
+}
+
+void EmulatedRegister::Metrics(KelvoState &state)
+{
+    state.UModel = FModelParams.value(32).toInt();
+    state.UDescription = QStringLiteral("ККТ-Эмулятор");
+    state.UMajorProtocolVersion = 1;
+    state.UMinorProtocolVersion = 2;
+}
+
+const TableFieldDef *EmulatedRegister::Field(const KelvoState &state, int &code) const
+{
+    auto t = FTables.find(state.TableNumber);
+    if (t == FTables.end()) {
+        code = E_NOTABLE;
+        return nullptr;
+    }
+    if (state.FieldNumber < 1 || state.FieldNumber > t->fields.size()) {
+        code = E_NOTABLE;
+        return nullptr;
+    }
+    if (state.RowNumber < 1 || state.RowNumber > t->rows) {
+        code = E_PARAM;
+        return nullptr;
+    }
+    code = 0;
+    return &t->fields[state.FieldNumber - 1];
+}
+
+int EmulatedRegister::ReadTable(KelvoState &state)
+{
+    int code = 0;
+    const TableFieldDef *f = Field(state, code);
+    if (!f)
+        return code;
+    const QVariant v = FTables[state.TableNumber].values.value({state.RowNumber, state.FieldNumber});
+    state.FieldType = f->isString;
+    if (f->isString) {
+        state.ValueOfFieldString = v.toString();
+    } else {
+        state.ValueOfFieldInteger = v.toInt();
+        state.ValueOfFieldString = QString::number(v.toInt());
+    }
+    return 0;
+}
+
+int EmulatedRegister::WriteTable(KelvoState &state)
+{
+    int code = 0;
+    const TableFieldDef *f = Field(state, code);
+    if (!f)
+        return code;
+    QVariant value;
+    if (f->isString) {
+        if (state.ValueOfFieldString.size() > f->size)
+            return E_PARAM;
+        value = state.ValueOfFieldString;
+    } else {
+        if (state.ValueOfFieldInteger < f->minValue || state.ValueOfFieldInteger > f->maxValue)
+            return E_PARAM;
+        value = state.ValueOfFieldInteger;
+    }
+    FTables[state.TableNumber].values[{state.RowNumber, state.FieldNumber}] = value;
+    return 0;
+}
+
+int EmulatedRegister::TableStruct(KelvoState &state)
+{
+    auto t = FTables.find(state.TableNumber);
+    if (t == FTables.end())
+        return E_NOTABLE;
+    state.TableName = t->name;
+    state.RowsNumber = t->rows;
+    state.FieldsNumber = int(t->fields.size());
+    return 0;
+}
+
+int EmulatedRegister::FieldStruct(KelvoState &state)
+{
+    auto t = FTables.find(state.TableNumber);
+    if (t == FTables.end() || state.FieldNumber < 1 || state.FieldNumber > t->fields.size())
+        return E_NOTABLE;
+    const TableFieldDef &f = t->fields[state.FieldNumber - 1];
+    state.FieldName = f.name;
+    state.FieldType = f.isString;
+    state.FieldSize = f.size;
+    state.MINValueOfField = f.minValue;
+    state.MAXValueOfField = f.maxValue;
+    return 0;
+}
+
+int EmulatedRegister::ModelParamValue(KelvoState &state)
+{
+    auto p = FModelParams.find(state.ModelParamNumber);
+    if (p == FModelParams.end()) {
+        state.ModelParamValue = QVariant();
+        state.ModelParamDescription.clear();
+        return E_PARAM;
+    }
+    state.ModelParamValue = *p;
+    state.ModelParamDescription.clear();
+    for (const ParamDef &d : DefaultParams())
+        if (d.number == state.ModelParamNumber)
+            state.ModelParamDescription = QString::fromLatin1(d.name);
+    return 0;
+}
+
+int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
+{
+    if (state.TagNumber < 1 || state.TagNumber > 0xFFFF)
+        return E_PARAM;
+    QByteArray value;
+    switch (state.TagType) {
+    case 0:
+        value = Le(uint8_t(state.TagValueInt), 1);
+        break;
+    case 1:
+        value = Le(uint16_t(state.TagValueInt), 2);
+        break;
+    case 2:
+        value = Le(uint32_t(state.TagValueInt), 4);
+        break;
+    case 6: {
+        // TDateTime -> seconds since 1970-01-01.
+        const double seconds = std::round((state.TagValueDateTime - 25569.0) * 86400.0);
+        if (seconds < 0 || seconds > 4294967295.0)
+            return E_PARAM;
+        value = Le(uint32_t(seconds), 4);
+        break;
+    }
+    case 7:
+        value = TextToCp866(state.TagValueStr);
+        break;
+    default:
+        return KELVO_E_NOTSUPPORTED;
+    }
+    tlv = Tlv(state.TagNumber, value);
+    return 0;
+}
+
+int EmulatedRegister::AddTag(KelvoState &state)
+{
+    auto s = FStructures.find(state.TagID);
+    if (s == FStructures.end())
+        return E_PARAM;
+    QByteArray tlv;
+    if (const int code = EncodeTag(state, tlv))
+        return code;
+    s->body += tlv;
+    return 0;
+}
+
+int EmulatedRegister::SendTag(KelvoState &state, bool operation)
+{
+    QByteArray tlv;
+    if (const int code = EncodeTag(state, tlv))
+        return code;
+    FSent.append(SentTag{operation, tlv});
+    return 0;
+}
+
+int EmulatedRegister::BeginStructure(KelvoState &state)
+{
+    if (state.TagNumber < 1 || state.TagNumber > 0xFFFF)
+        return E_PARAM;
+    const int parent = FStructures.contains(state.TagID) ? state.TagID : 0;
+    const int id = FNextStructure++;
+    FStructures[id] = Structure{state.TagNumber, parent, {}};
+    state.TagID = id;
+    return 0;
+}
+
+int EmulatedRegister::SendStructure(KelvoState &state, bool operation)
+{
+    auto s = FStructures.find(state.TagID);
+    if (s == FStructures.end())
+        return E_PARAM;
+    const Structure done = *s;
+    FStructures.erase(s);
+    const QByteArray tlv = Tlv(done.tag, done.body);
+    if (done.parent && FStructures.contains(done.parent)) {
+        // A nested structure goes into its parent, which stays current.
+        FStructures[done.parent].body += tlv;
+        state.TagID = done.parent;
+    } else {
+        FSent.append(SentTag{operation, tlv});
+        state.TagID = 0;
+    }
+    return 0;
+}
+
+int EmulatedRegister::FontMetrics(KelvoState &state)
+{
+    auto f = FFonts.find(state.FontType);
+    if (f == FFonts.end())
+        return E_PARAM;
+    state.CharWidth = f->charWidth;
+    state.CharHeight = f->charHeight;
+    state.PrintWidth = FPrintWidth;
+    state.FontCount = int(FFonts.size());
+    return 0;
+}
+
+int EmulatedRegister::PrintWithFont(KelvoState &state, int font, bool wrap)
+{
+    auto f = FFonts.find(font);
+    if (f == FFonts.end())
+        return E_PARAM;
+    const int width = f->charWidth > 0 ? FPrintWidth / f->charWidth : 0;
+    QString text = state.StringForPrinting;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!wrap || width < 1 || line.size() <= width) {
+            // Without wrapping the printer cuts what does not fit.
+            FPrinted.append(PrintedLine{font, width >= 1 ? line.left(width) : line});
+            continue;
+        }
+        for (int pos = 0; pos < line.size(); pos += width)
+            FPrinted.append(PrintedLine{font, line.mid(pos, width)});
+    }
+    return 0;
+}
+
+int EmulatedRegister::Exchange(KelvoState &state)
+{
+    QByteArray command;
+    if (state.BinaryConversion == 1) {
+        if (!ParseHex(state.TransferBytes, command))
+            return E_PARAM;
+    } else if (state.BinaryConversion == 0) {
+        command = TextToAnsi(state.TransferBytes);
+    } else {
+        return E_PARAM;
+    }
+    if (command.isEmpty())
+        return E_PARAM;
+    FCommands.append(command);
+    int code = 0;
+    const QByteArray answer = Answer(command, code);
+    state.ECRInput = Hex(command);
+    state.ECROutput = Hex(answer);
+    state.TransferBytes = state.BinaryConversion == 1 ? Hex(answer) : AnsiToText(answer);
+    return code;
+}
+
+// The raw protocol: the first byte is the command; an answer repeats it, then
+// the error byte, then data.
+QByteArray EmulatedRegister::Answer(const QByteArray &command, int &code)
+{
+    const uint8_t cmd = uint8_t(command[0]);
+    QByteArray answer(1, char(cmd));
+    switch (cmd) {
+    case 0x10: // short status: operator, mode, advanced mode
+        answer.append(char(0)).append(char(1)).append(char(FMode)).append(char(FAdvancedMode));
+        code = 0;
+        break;
+    case 0xFC: // device type: model id, then its name
+        answer.append(char(0)).append(char(FModelParams.value(32).toInt())).append(TextToAnsi(QStringLiteral("ККТ-Эмулятор")));
+        code = 0;
+        break;
+    default:
+        code = E_COMMAND;
+        answer.append(char(E_COMMAND));
+        break;
+    }
+    return answer;
+}
+
+QList<PrintedLine> EmulatedRegister::PrintedLines() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FPrinted;
+}
+
+QStringList EmulatedRegister::PrintedTexts() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    QStringList texts;
+    for (const PrintedLine &l : FPrinted)
+        texts.append(l.text);
+    return texts;
+}
+
+void EmulatedRegister::ClearPrintedLines()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FPrinted.clear();
+}
+
+QList<SentTag> EmulatedRegister::SentTags() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FSent;
+}
+
+void EmulatedRegister::ClearSentTags()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FSent.clear();
+}
+
+QVariant EmulatedRegister::ModelParam(int number) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FModelParams.value(number);
+}
+
+void EmulatedRegister::SetModelParam(int number, const QVariant &value)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    if (value.isValid())
+        FModelParams[number] = value;
+    else
+        FModelParams.remove(number);
+}
+
+QVariant EmulatedRegister::TableValue(int table, int row, int field) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTables.value(table).values.value({row, field});
+}
+
+void EmulatedRegister::SetTableValue(int table, int row, int field, const QVariant &value)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FTables[table].values[{row, field}] = value;
+}
+
+bool EmulatedRegister::HasTable(int table) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTables.contains(table);
+}
+
+void EmulatedRegister::AddTable(int number, const DeviceTable &table)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FTables[number] = table;
+}
+
+void EmulatedRegister::RemoveTable(int number)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FTables.remove(number);
+}
+
+void EmulatedRegister::SetFont(int font, int charWidth, int charHeight)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FFonts[font] = Font{charWidth, charHeight};
+}
+
+void EmulatedRegister::SetPrintWidth(int dots)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FPrintWidth = dots;
+}
+
+void EmulatedRegister::SetMode(int mode, int advancedMode)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FMode = mode;
+    FAdvancedMode = advancedMode;
+}
+
+int EmulatedRegister::Mode() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FMode;
+}
+
+int EmulatedRegister::AdvancedMode() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FAdvancedMode;
+}
+
+QString EmulatedRegister::ModeText(int mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral("Рабочий режим");
+    case 1: return QStringLiteral("Выдача данных");
+    case 2: return QStringLiteral("Смена открыта");
+    case 3: return QStringLiteral("Смена открыта более 24 часов");
+    case 4: return QStringLiteral("Смена закрыта");
+    case 5: return QStringLiteral("Блокировка по паролю");
+    case 6: return QStringLiteral("Ожидание ввода даты");
+    case 8: return QStringLiteral("Документ открыт");
+    default: return QStringLiteral("Неизвестный режим");
+    }
+}
+
+QString EmulatedRegister::AdvancedModeText(int advancedMode)
+{
+    switch (advancedMode) {
+    case 0: return QStringLiteral("Бумага есть");
+    case 1: return QStringLiteral("Нет бумаги");
+    case 2: return QStringLiteral("Нет бумаги при печати");
+    case 3: return QStringLiteral("Ожидание продолжения печати");
+    case 5: return QStringLiteral("Идет печать");
+    default: return QStringLiteral("Неизвестный подрежим");
+    }
+}
+
+int EmulatedRegister::AdminPassword() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTables.value(2).values.value({30, 1}).toInt();
+}
+
+int EmulatedRegister::OperatorPassword() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTables.value(2).values.value({1, 1}).toInt();
+}
+
+void EmulatedRegister::FailNext(KelvoOp op, int code, int times)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (int i = 0; i < times; ++i)
+        FFailures[int(op)].append(code);
+}
+
+QList<QByteArray> EmulatedRegister::Commands() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FCommands;
+}
