@@ -1,0 +1,304 @@
+#include "server/ports/ComPort.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "platform/Registry.h"
+#include "platform/Ticks.h"
+#include "shared/BaudRates.h"
+#include "shared/DriverError.h"
+
+namespace {
+
+constexpr int DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+std::mutex GPathLock;
+QHash<int, QString> GPathOverrides;
+
+QString Hex8(uint32_t v)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+const char *TComPort::DevicePathKey = "\\SOFTWARE\\Ostrevan\\Kelvo\\A4\\Params\\Ports";
+
+TComPort::TComPort(const TConnectionParams *params) : FParams(params)
+{
+}
+
+TComPort::~TComPort()
+{
+    Close();
+}
+
+QString TComPort::DeviceName() const
+{
+    return QStringLiteral("COM") + QString::number(FParams->ComNumber);
+}
+
+QString TComPort::DevicePathOf(int comNumber)
+{
+    {
+        std::lock_guard<std::mutex> lock(GPathLock);
+        const auto it = GPathOverrides.constFind(comNumber);
+        if (it != GPathOverrides.constEnd())
+            return it.value();
+    }
+    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
+    if (reg.OpenKeyReadOnly(QString::fromLatin1(DevicePathKey))) {
+        const QString path = reg.ReadString(QStringLiteral("COM") + QString::number(comNumber));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QStringLiteral("/dev/ttyS") + QString::number(comNumber - 1);
+}
+
+void TComPort::SetDevicePath(int comNumber, const QString &path)
+{
+    std::lock_guard<std::mutex> lock(GPathLock);
+    if (path.isEmpty())
+        GPathOverrides.remove(comNumber);
+    else
+        GPathOverrides.insert(comNumber, path);
+}
+
+QString TComPort::CommErrorsText(uint32_t mask)
+{
+    static const struct
+    {
+        uint32_t flag;
+        const char *name;
+    } names[] = {
+        {0x10, " CE_BREAK"}, {0x800, " CE_DNS"}, {0x8, " CE_FRAME"}, {0x400, " CE_IOE"},
+        {0x8000, " CE_MODE"}, {0x1000, " CE_OOP"}, {0x2, " CE_OVERRUN"}, {0x200, " CE_PTO"},
+        {0x1, " CE_RXOVER"}, {0x4, " CE_RXPARITY"}, {0x100, " CE_TXFULL"},
+    };
+    QString text;
+    for (const auto &n : names)
+        if (mask & n.flag)
+            text += QLatin1String(n.name);
+    return text;
+}
+
+void TComPort::Open()
+{
+    FLogger.Debug(QStringLiteral("Open COM") + QString::number(FParams->ComNumber));
+    if (Opened())
+        return;
+    CreateHandle();
+    SetCommParams(IntToBaudRate(FParams->BaudRate));
+    FCounters = PosixSerial::ReadCounters(FHandle);
+}
+
+void TComPort::CreateHandle()
+{
+    const QString path = DevicePathOf(FParams->ComNumber);
+    FLogger.Debug(QStringLiteral("CreateHandle ") + path);
+    int err = 0;
+    const int fd = PosixSerial::OpenDevice(path, err);
+    if (fd < 0) {
+        FHandleStr = QStringLiteral("InvalidHandle");
+        FLogger.Error(QStringLiteral("CreateFile ERROR: %1, %2").arg(Hex8(uint32_t(err)), PosixSerial::ErrorText(err)));
+        // Only a lock held by another program means "busy"; a permission
+        // problem or a missing device is "unavailable".
+        if (err == EBUSY)
+            RaiseDriverError(E_PORTBUSY, SPortBusy());
+        RaiseDriverError(E_PORTOPEN, SPortOpenError());
+    }
+    FHandle = fd;
+    FHandleStr = QString::number(fd);
+}
+
+void TComPort::SetCommParams(int baudRate)
+{
+    int err = 0;
+    if (!PosixSerial::SetLine(FHandle, baudRate, err))
+        RaiseLastError(QStringLiteral("SetCommState"), err);
+}
+
+void TComPort::Close()
+{
+    FLogger.Debug(QStringLiteral("Close"));
+    FLogger.Debug(QStringLiteral("Close.1"));
+    if (!Opened())
+        return;
+    FLogger.Debug(QStringLiteral("Close.2"));
+    PosixSerial::CloseDevice(FHandle.exchange(-1));
+    FLogger.Debug(QStringLiteral("Close.3"));
+    FHandleStr = QStringLiteral("Invalid Handle");
+}
+
+bool TComPort::GetOpened()
+{
+    return Opened();
+}
+
+void TComPort::SetCmdTimeout(uint32_t value)
+{
+    FLogger.Debug(QStringLiteral("SetCmdTimeout ") + QString::number(value));
+    // A total of 0 would wait for ever on the first byte; no read may.
+    FReadTotal = value == 0 ? ZeroReadTimeout : std::min(value, MaxReadTimeout);
+    FReadInterval = uint32_t(std::max(0, FParams->Timeout));
+    if (!Opened())
+        RaiseLastError(QStringLiteral("SetCommTimeOuts"), EBADF);
+}
+
+uint32_t TComPort::WriteLimit(int count) const
+{
+    const int64_t perByte = std::max(0, FParams->Timeout);
+    int64_t limit = perByte * count;
+    if (limit == 0)
+        limit = std::max<int64_t>(ZeroWriteTimeout, int64_t(count) * 10);
+    return uint32_t(std::min<int64_t>(limit, MaxReadTimeout));
+}
+
+void TComPort::Write(const QByteArray &data)
+{
+    FLogger.Debug(QStringLiteral("Write"));
+    if (data.isEmpty())
+        return;
+    PosixSerial::IoResult r;
+    for (int attempt = 1;; ++attempt) {
+        if (Opened()) {
+            r = PosixSerial::WriteBytes(FHandle, data, WriteLimit(int(data.size())));
+            if (r.error == 0 && r.count == data.size())
+                return;
+            CheckRemoved(r);
+        } else {
+            r = {};
+            r.error = EBADF;
+        }
+        if (attempt == 2)
+            RaiseLastError(QStringLiteral("WriteFile"), r.error);
+        Close();
+        Open();
+    }
+}
+
+bool TComPort::ReadChar(uint8_t &c)
+{
+    FLogger.Debug(QStringLiteral("ReadChar"));
+    if (!Opened())
+        RaiseLastError(QStringLiteral("ReadFile"), EBADF);
+    const PosixSerial::IoResult r = PosixSerial::ReadBytes(FHandle, 1, FReadTotal, FReadInterval);
+    if (r.error != 0 && r.data.isEmpty()) {
+        CheckRemoved(r);
+        RaiseLastError(QStringLiteral("ReadFile"), r.error);
+    }
+    if (r.data.size() == 1) {
+        c = uint8_t(r.data[0]);
+        return true;
+    }
+    LogCommErrors();
+    return false;
+}
+
+QByteArray TComPort::Read(uint32_t count)
+{
+    FLogger.Debug(QStringLiteral("Read"));
+    if (count == 0)
+        return QByteArray();
+    if (!Opened())
+        RaiseLastError(QStringLiteral("ReadFile"), EBADF);
+    const PosixSerial::IoResult r = PosixSerial::ReadBytes(FHandle, qsizetype(count), FReadTotal, FReadInterval);
+    if (r.error != 0) {
+        CheckRemoved(r);
+        RaiseLastError(QStringLiteral("ReadFile"), r.error);
+    }
+    if (r.data.size() < qsizetype(count))
+        RaiseLastError(QStringLiteral("ReadFile"), ETIMEDOUT);
+    return r.data;
+}
+
+QByteArray TComPort::ReadEx(uint32_t count, int32_t aTimeout)
+{
+    QByteArray result;
+    if (count == 0)
+        return result;
+    const uint32_t start = GetTickCount();
+    while (result.size() < qsizetype(count)) {
+        const uint32_t now = GetTickCount();
+        const uint32_t elapsed = now >= start ? now - start : start - now;
+        if (int64_t(elapsed) >= int64_t(aTimeout))
+            RaiseDriverError(E_NOHARDWARE, SNoHardware());
+        if (!Opened())
+            RaiseLastError(QStringLiteral("ReadFile"), EBADF);
+        const PosixSerial::IoResult r =
+            PosixSerial::ReadBytes(FHandle, qsizetype(count) - result.size(), FReadTotal, FReadInterval);
+        result += r.data;
+        if (r.error != 0) {
+            CheckRemoved(r);
+            if (r.data.isEmpty() || !Opened())
+                RaiseLastError(QStringLiteral("ReadFile"), r.error);
+        }
+    }
+    return result;
+}
+
+void TComPort::Purge()
+{
+    FLogger.Debug(QStringLiteral("Purge"));
+    for (int attempt = 1;; ++attempt) {
+        int err = EBADF;
+        if (Opened() && PosixSerial::Flush(FHandle, err))
+            return;
+        if (attempt == 3)
+            RaiseLastError(QStringLiteral("PurgeComm"), err);
+        LogCommErrors();
+        Close();
+        Open();
+    }
+}
+
+void TComPort::RaiseLastError(const QString &name, int err)
+{
+    FLogger.Error(QStringLiteral("%1 ERROR: %2, %3").arg(name, Hex8(uint32_t(err)), PosixSerial::ErrorText(err)));
+    LogCommErrors();
+    RaiseDriverError(E_NOHARDWARE, SNoHardware());
+}
+
+void TComPort::LogCommErrors()
+{
+    if (!Opened())
+        return;
+    const PosixSerial::LineCounters c = PosixSerial::ReadCounters(FHandle);
+    // Ptys keep no line error counters: nothing to report.
+    if (!c.ok || !FCounters.ok) {
+        FCounters = c;
+        return;
+    }
+    uint32_t mask = 0;
+    if (c.brk != FCounters.brk)
+        mask |= 0x10;
+    if (c.frame != FCounters.frame)
+        mask |= 0x8;
+    if (c.overrun != FCounters.overrun)
+        mask |= 0x2;
+    if (c.bufOverrun != FCounters.bufOverrun)
+        mask |= 0x1;
+    if (c.parity != FCounters.parity)
+        mask |= 0x4;
+    FCounters = c;
+    if (mask != 0)
+        FLogger.Error(QStringLiteral("ClearCommError.Errors: %1, %2").arg(Hex8(mask), CommErrorsText(mask)));
+}
+
+void TComPort::CheckRemoved(const PosixSerial::IoResult &r)
+{
+    if (r.hangup)
+        DeviceChanged(DBT_DEVICEREMOVECOMPLETE);
+}
+
+void TComPort::DeviceChanged(int dbt)
+{
+    FLogger.Debug(QStringLiteral("DeviceChanged: ") + QString::number(dbt));
+    if (dbt == DBT_DEVICEREMOVECOMPLETE) {
+        FLogger.Debug(QStringLiteral("Device closed by deviceremovecomplete"));
+        Close();
+    }
+}

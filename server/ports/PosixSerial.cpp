@@ -1,0 +1,206 @@
+#include "server/ports/PosixSerial.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace PosixSerial {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : left;
+}
+
+speed_t SpeedOf(int baud)
+{
+    switch (baud) {
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return B4800;
+    }
+}
+
+} // namespace
+
+int OpenDevice(const QString &path, int &err)
+{
+    err = 0;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    // TIOCEXCL does not stop root; a shared advisory lock convention does.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        err = (errno == EWOULDBLOCK) ? EBUSY : errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void CloseDevice(int fd)
+{
+    if (fd >= 0)
+        ::close(fd); // releases the flock as well
+}
+
+bool SetLine(int fd, int baud, int &err)
+{
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+        err = errno;
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, SpeedOf(baud));
+    ::cfsetospeed(&tio, SpeedOf(baud));
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool Flush(int fd, int &err)
+{
+    if (::tcflush(fd, TCIOFLUSH) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+IoResult ReadBytes(int fd, qsizetype count, uint32_t totalMs, uint32_t intervalMs)
+{
+    IoResult r;
+    if (count <= 0)
+        return r;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    Clock::time_point gapEnd{};
+    char buf[4096];
+    while (r.data.size() < count) {
+        int64_t wait = MsLeft(deadline);
+        if (!r.data.isEmpty() && intervalMs > 0)
+            wait = std::min(wait, MsLeft(gapEnd));
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, int(wait));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            r.error = errno;
+            return r;
+        }
+        if (n == 0) {
+            if (MsLeft(deadline) == 0 || (!r.data.isEmpty() && intervalMs > 0 && MsLeft(gapEnd) == 0))
+                return r;
+            continue;
+        }
+        if (p.revents & POLLIN) {
+            const size_t want = size_t(std::min<qsizetype>(count - r.data.size(), qsizetype(sizeof buf)));
+            const ssize_t got = ::read(fd, buf, want);
+            if (got > 0) {
+                r.data.append(buf, qsizetype(got));
+                gapEnd = Clock::now() + std::chrono::milliseconds(intervalMs);
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            r.error = got < 0 ? errno : EIO;
+            r.hangup = got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV;
+            return r;
+        }
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            r.error = (p.revents & POLLNVAL) ? EBADF : EIO;
+            r.hangup = true;
+            return r;
+        }
+    }
+    return r;
+}
+
+IoResult WriteBytes(int fd, const QByteArray &data, uint32_t limitMs)
+{
+    IoResult r;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (r.count < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + r.count, size_t(data.size() - r.count));
+        if (n > 0) {
+            r.count += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            r.error = errno;
+            r.hangup = errno == EIO || errno == ENXIO || errno == ENODEV;
+            return r;
+        }
+        const int64_t wait = MsLeft(deadline);
+        if (wait == 0) {
+            r.error = ETIMEDOUT;
+            return r;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const int k = ::poll(&p, 1, int(wait));
+        if (k < 0 && errno != EINTR) {
+            r.error = errno;
+            return r;
+        }
+        if (k > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            r.error = EIO;
+            r.hangup = true;
+            return r;
+        }
+    }
+    return r;
+}
+
+LineCounters ReadCounters(int fd)
+{
+    LineCounters c;
+    serial_icounter_struct ic{};
+    if (::ioctl(fd, TIOCGICOUNT, &ic) == 0) {
+        c.ok = true;
+        c.frame = ic.frame;
+        c.overrun = ic.overrun;
+        c.parity = ic.parity;
+        c.brk = ic.brk;
+        c.bufOverrun = ic.buf_overrun;
+    }
+    return c;
+}
+
+QString ErrorText(int err)
+{
+    char buf[256];
+    return QString::fromLocal8Bit(::strerror_r(err, buf, sizeof buf));
+}
+
+} // namespace PosixSerial

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "server/protocols/PrinterProtocol3.h"
+#include "support/server/FakeSerialPort.h"
+#include "tests/server/protocols/ProtocolTestUtils.h"
+
+namespace {
+
+QByteArray Answer(uint8_t number, const QByteArray &data, bool badCrc = false)
+{
+    QByteArray f = Hex("8200") + char(number) + char(data.size() & 0xFF) + char(data.size() >> 8) + data;
+    const uint16_t crc = TPrinterProtocol3::GetCrc(f.mid(1)) ^ (badCrc ? 1 : 0);
+    return f + char(crc & 0xFF) + char(crc >> 8);
+}
+
+class Protocol3Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FParams.Timeout = 50;
+        FPort->Open();
+        FPort->OnWrite = [this](const QByteArray &) {
+            if (!FReplies.empty()) {
+                FPort->Feed(FReplies.front().first, FReplies.front().second);
+                FReplies.pop_front();
+            }
+            if (FPort->Writes.size() == 2 && !FLate.isEmpty())
+                FPort->Feed(FLate, 5000);
+        };
+        FCmd.Command = Hex("FC");
+        FCmd.Timeout = 1000;
+    }
+    void Script(std::initializer_list<std::pair<QByteArray, uint32_t>> replies) { FReplies.assign(replies); }
+    int Run(QString *text = nullptr) { return ResultOf([this] { FProtocol.Send(FCmd); }, text); }
+
+    TConnectionParams FParams;
+    std::shared_ptr<TFakeSerialPort> FPort = std::make_shared<TFakeSerialPort>();
+    TPrinterProtocol3 FProtocol{FPort, &FParams};
+    TCommandRec FCmd;
+    std::deque<std::pair<QByteArray, uint32_t>> FReplies;
+    QByteArray FLate; // sent long after the command frame
+    const QByteArray PSEL = Hex("90"), Ok = Hex("91");
+};
+
+} // namespace
+
+TEST(Protocol3Codec, FrameAndCrc)
+{
+    EXPECT_EQ(TPrinterProtocol3::GetCrc("123456789"), 0xAEE7);
+    TPrinterProtocol3 p(nullptr, nullptr);
+    p.SetFrameNumber(2);
+    EXPECT_EQ(p.Encode(Hex("FC")), Hex("82000201 00FC1C0E"));
+}
+
+TEST_F(Protocol3Test, SelectsTheProtocolThenSendsFrameTwo)
+{
+    Script({{Ok, 0}, {Answer(2, Hex("FC0001")), 0}});
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(FPort->Writes, QList<QByteArray>({PSEL, Hex("82000201 00FC1C0E")}));
+    EXPECT_EQ(FCmd.Answer, Hex("FC0001"));
+    EXPECT_EQ(FCmd.RxData, Answer(2, Hex("FC0001")));
+    EXPECT_EQ(FParams.Timeout, 50);
+}
+
+TEST_F(Protocol3Test, RefusedSelectIsTheProtocolText)
+{
+    QString text;
+    EXPECT_EQ(Run(&text), -8);
+    EXPECT_EQ(text, QStringLiteral("Многоканальный протокол не поддерживается."));
+    EXPECT_EQ(FPort->Writes, QList<QByteArray>({PSEL}));
+    Script({{Hex("15"), 0}});
+    EXPECT_EQ(Run(), -8);
+}
+
+TEST_F(Protocol3Test, FrameNumberWrapsTo1)
+{
+    FProtocol.SetFrameNumber(254);
+    Script({{Ok, 0}, {Answer(255, Hex("FC00")), 0}, {Ok, 0}, {Answer(1, Hex("FC00")), 0}});
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(uint8_t(FPort->Writes.back()[2]), 1);
+}
+
+TEST_F(Protocol3Test, DefectiveAnswersAreNoConnectionWithoutAnOldAnswer)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray answer;
+        uint32_t delay;
+    } cases[] = {
+        {"bad crc", Answer(2, Hex("FC00"), true), 0},
+        {"other number", Answer(3, Hex("FC00")), 0},
+        {"zero length", Answer(2, {}), 0},
+        {"no crc", Answer(2, Hex("FC00")).chopped(2), 0},
+        {"wrong start", Hex("8300") + Answer(2, Hex("FC00")).mid(2), 0},
+        {"nothing", QByteArray(), 0},
+        {"data too late", Answer(2, Hex("FC00")).left(5), 0},
+    };
+    for (const auto &c : cases) {
+        TPrinterProtocol3 p(FPort, &FParams);
+        FCmd.Answer = Hex("AAAA"); // left by an earlier exchange
+        Script({{Ok, 0}, {c.answer, c.delay}});
+        FLate = QByteArray(c.name) == "data too late" ? Hex("FC00") : QByteArray();
+        FPort->Writes.clear();
+        EXPECT_EQ(ResultOf([&] { p.Send(FCmd); }), E_NOHARDWARE) << c.name;
+        EXPECT_TRUE(FCmd.Answer.isEmpty()) << c.name;
+        EXPECT_EQ(FParams.Timeout, 50) << c.name;
+        EXPECT_EQ(FPort->CmdTimeout(), 50u) << c.name;
+        FPort->Advance(10000);
+        FPort->Purge();
+    }
+}
+
+TEST_F(Protocol3Test, TooLongCommandIsRefusedBeforeAnythingIsWritten)
+{
+    FCmd.Command = QByteArray(65536, '\x01');
+    EXPECT_EQ(Run(), -8);
+    EXPECT_TRUE(FPort->Writes.isEmpty());
+}
