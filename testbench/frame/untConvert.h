@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/Exceptions.h"
+
+// A text that does not read as a number.
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The standard integer conversion of user input: leading blanks, an optional
+// sign, decimal digits, or hexadecimal digits after "$", "x" or "0x" (up to 32
+// bits). Anything else, or a number outside the 32-bit range, raises
+// EConvertError "'<text>' is not a valid integer value".
+int StrToInt(const QString &text);

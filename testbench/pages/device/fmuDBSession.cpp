@@ -1,0 +1,7 @@
+#include "testbench/pages/device/fmuDBSession.h"
+
+TfmDBSession::TfmDBSession(QWidget *owner) : TPage(owner)
+{
+    setObjectName(QStringLiteral("fmDBSession"));
+    setWindowTitle(QStringLiteral("Контрольная лента"));
+}

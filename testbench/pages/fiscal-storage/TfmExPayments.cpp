@@ -1,0 +1,80 @@
+#include "testbench/pages/fiscal-storage/TfmExPayments.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Registry.h"
+#include "shared/ControlParams.h"
+#include "shared/untUtil.h"
+
+TfmExPayments *fmExPayments = nullptr;
+
+TfmExPayments::TfmExPayments(QWidget *parent) : TBaseForm(parent)
+{
+    setObjectName(QStringLiteral("fmExPayments"));
+    setWindowTitle(QStringLiteral("Доп. типы оплаты"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *fields = new QFormLayout;
+    for (int n = First; n <= Last; ++n) {
+        auto *edit = new QLineEdit(QStringLiteral("0"), this);
+        edit->setObjectName(QStringLiteral("edtSumm%1").arg(n));
+        edit->setMaxLength(16);
+        edit->setMinimumWidth(160);
+        fields->addRow(QStringLiteral("Сумма %1:").arg(n), edit);
+        FEdits[n] = edit;
+    }
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    Bind(btnOk, &QPushButton::clicked, &TfmExPayments::btnOkClick);
+
+    Guard([this] { LoadParams(); });
+    Guard([this] { UpdateObject(); });
+}
+
+TfmExPayments::~TfmExPayments()
+{
+    RunGuarded([this] { SaveParams(); }, [](const QString &message) { qWarning("%s", qPrintable(message)); });
+    if (fmExPayments == this)
+        fmExPayments = nullptr;
+}
+
+void TfmExPayments::LoadParams()
+{
+    TRegistry reg;
+    if (reg.OpenKey(TestBenchParamKey(), false))
+        LoadControlParams(objectName(), this, reg);
+}
+
+void TfmExPayments::SaveParams()
+{
+    TRegistry reg;
+    if (reg.OpenKey(TestBenchParamKey(), true))
+        SaveControlParams(objectName(), this, reg);
+}
+
+void TfmExPayments::UpdateObject()
+{
+    std::array<int64_t, Last + 1> sums = Summ;
+    for (int n = First; n <= Last; ++n)
+        sums[n] = GetSumm(FEdits[n]->text(), QStringLiteral("Summ%1").arg(n));
+    Summ = sums;
+}
+
+void TfmExPayments::btnOkClick()
+{
+    UpdateObject();
+    accept();
+}

@@ -1,0 +1,39 @@
+// Median time to create and show the main window with all 66 pages on the
+// offscreen platform, the driver on the emulated register. Settings and data
+// go to a temp folder.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "platform/Dialogs.h"
+#include "support/TestEnv.h"
+#include "testbench/frame/fmuMain.h"
+#include "testbench/frame/untDriver.h"
+
+static void BM_MainWindowStartup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto form = std::make_unique<TfmMain>();
+        form->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        form.reset(); // saving and freeing the driver are not start-up
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowStartup)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(7)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    TestEnv::redirectFolders(home.path());
+    QApplication app(argc, argv);
+    Dialogs::ScopedAnswerer answers; // nothing modal may block a run
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
