@@ -11,6 +11,7 @@ QString KelvoResultText(int code)
     case 0: return QStringLiteral("Ошибок нет");
     case KELVO_E_NOLINK: return QStringLiteral("Нет связи");
     case KELVO_E_NOTSUPPORTED: return QStringLiteral("Операция не поддерживается");
+    case 2: return QStringLiteral("Другое состояние ФН");
     case 51: return QStringLiteral("Некорректный параметр в команде");
     case 55: return QStringLiteral("Команда не поддерживается в данной реализации ККТ");
     case 75: return QStringLiteral("Переполнение буфера печати");
@@ -19,6 +20,7 @@ QString KelvoResultText(int code)
     case 93: return QStringLiteral("Таблица не определена");
     case 114: return QStringLiteral("Команда не поддерживается в данном подрежиме");
     case 115: return QStringLiteral("Команда не поддерживается в данном режиме");
+    case 125: return QStringLiteral("Заводской номер уже введен");
     default: return QString();
     }
 }

@@ -26,7 +26,8 @@ bool BenchConnection::FromState(const KelvoState &state, BenchConnection &result
         result = Serial(state.ComNumber, state.BaudRate);
         return true;
     case 6:
-        result = Tcp(state.IPAddress, state.TCPPort);
+        // Without UseIPAddress the host is the computer name.
+        result = Tcp(state.UseIPAddress ? state.IPAddress : state.ComputerName, state.TCPPort);
         return true;
     default:
         return false;

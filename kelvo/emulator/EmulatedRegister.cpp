@@ -135,17 +135,31 @@ QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
     }
     tables[2] = t2;
 
+    // The fiscal-storage table (logical table 18): the register's serial
+    // number, the registered numbers, the user's data, agent flags, extended
+    // work modes and reason codes.
     DeviceTable t14{QStringLiteral("Параметры ФН"), 1, {}, {}};
-    t14.fields = {StrField("ИНН", 12), StrField("РНМ", 20), StrField("Пользователь", 128),
-                  StrField("Адрес расчетов", 128), StrField("Место расчетов", 128)};
-    t14.values[{1, 1}] = QStringLiteral("7700000000");
-    t14.values[{1, 2}] = QStringLiteral("0000000001000001");
-    t14.values[{1, 3}] = QStringLiteral("ООО \"Эмулятор\"");
+    t14.fields = {StrField("Заводской номер ККТ", 20), StrField("ИНН", 12), StrField("РНМ", 20),
+                  StrField("Заводской номер ФН", 16), IntField("Системы налогообложения", 1, 0, 255),
+                  IntField("Режим работы", 1, 0, 255), StrField("Пользователь", 256),
+                  StrField("Кассир", 64), StrField("Адрес расчетов", 256), StrField("Наименование ОФД", 256),
+                  StrField("Сайт ОФД", 64), StrField("ИНН ОФД", 12), StrField("Сайт ФНС", 64),
+                  StrField("Место расчетов", 256), StrField("Адрес эл. почты отправителя чека", 64),
+                  IntField("Признак агента", 1, 0, 255), IntField("Резерв", 1, 0, 255),
+                  IntField("Резерв", 1, 0, 255), IntField("Резерв", 1, 0, 255), IntField("Резерв", 1, 0, 255),
+                  IntField("Расширенные признаки работы ККТ", 1, 0, 255),
+                  IntField("Коды причин изменения сведений о ККТ", 4, INT32_MIN, INT32_MAX)};
+    t14.values[{1, 1}] = QStringLiteral("0012345678");
+    t14.values[{1, 4}] = QStringLiteral("9999078900012345");
+    t14.values[{1, 7}] = QStringLiteral("ООО \"Эмулятор\"");
+    t14.values[{1, 8}] = QStringLiteral("СИС. АДМИНИСТРАТОР");
+    t14.values[{1, 9}] = QStringLiteral("г. Москва, ул. Тестовая, д. 1");
     tables[14] = t14;
 
     DeviceTable t15{QStringLiteral("Параметры ОФД"), 1, {}, {}};
     t15.fields = {StrField("Адрес сервера", 64), IntField("Порт", 2, 0, 65535),
-                  IntField("Таймаут чтения ответа", 2, 0, 60000)};
+                  IntField("Таймаут чтения ответа", 2, 0, 60000), IntField("Резерв", 1, 0, 255),
+                  StrField("Адрес сервера КМ", 64), IntField("Порт сервера КМ", 2, 0, 65535)};
     t15.values[{1, 1}] = QStringLiteral("ofd.example");
     t15.values[{1, 2}] = 7777;
     t15.values[{1, 3}] = 1000;
@@ -198,8 +212,10 @@ EmulatedRegister::EmulatedRegister()
     FTables = DefaultTables(SettingInt("OperatorPassword", 1), SettingInt("AdminPassword", 30));
     for (const ParamDef &p : DefaultParams())
         FModelParams[p.number] = p.value;
+    FSerial = FTables.value(14).values.value({1, 1}).toString();
     FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
+    InitFiscalStorage();
 }
 
 int EmulatedRegister::execute(KelvoOp op, KelvoState &state)
@@ -271,8 +287,11 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::PrintStringWithFont: return PrintWithFont(state, state.FontType, false);
     case KelvoOp::GetFontMetrics: return FontMetrics(state);
     case KelvoOp::ExchangeBytes: return Exchange(state);
+    case KelvoOp::FinishDocument: return 0;
     default:
-        return KELVO_E_NOTSUPPORTED;
+        if (const auto code = RunFiscalStorage(op, state))
+            return *code;
+        return RunService(op, state);
     }
 }
 
@@ -282,6 +301,8 @@ void EmulatedRegister::Status(KelvoState &state)
     state.ECRAdvancedMode = FAdvancedMode;
     state.ECRModeDescription = ModeText(FMode);
     state.ECRAdvancedModeDescription = AdvancedModeText(FAdvancedMode);
+    ServiceStatus(state);
+    FFiscalStorage.KeyUpdateState(state);
 }
 
 void EmulatedRegister::Metrics(KelvoState &state)
@@ -535,6 +556,8 @@ int EmulatedRegister::Exchange(KelvoState &state)
 // the error byte, then data.
 QByteArray EmulatedRegister::Answer(const QByteArray &command, int &code)
 {
+    if (auto keys = FFiscalStorage.RawAnswer(command, code))
+        return *keys;
     const uint8_t cmd = uint8_t(command[0]);
     QByteArray answer(1, char(cmd));
     switch (cmd) {

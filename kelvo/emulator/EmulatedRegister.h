@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 #include "kelvo/KelvoState.h"
+#include "kelvo/emulator/EmulatedFiscalStorage.h"
 
 // One field of a device table.
 struct TableFieldDef
@@ -41,6 +46,19 @@ struct SentTag
 {
     bool operation = false; // into the current receipt item
     QByteArray tlv;
+};
+
+// The registration data the fiscal storage took with its last registration
+// or re-registration report.
+struct FNRegistration
+{
+    QString inn;
+    QString rnm;
+    int taxType = 0;
+    int workMode = 0;
+    int reasonCode = 0; // 0 for a registration
+    int documentNumber = 0;
+    QDateTime dateTime;
 };
 
 // The emulated cash register: passwords (table 2), device tables, model
@@ -91,6 +109,34 @@ public:
     // Raw commands the register received through ExchangeBytes.
     QList<QByteArray> Commands() const;
 
+    // Serial number, clock, shift and registration (EmulatedRegisterService.cpp).
+    // The factory serial number, also row 1 field 1 of the fiscal-storage
+    // table; empty or zeros: none, and SetSerialNumber may write it once.
+    QString Serial() const;
+    void SetSerial(const QString &serial);
+    // The register's clock runs from the value set; a frozen clock stands still.
+    QDateTime Clock() const;
+    void SetClock(const QDateTime &value, bool frozen = false);
+    QString SoftVersion() const;
+    void SetSoftVersion(const QString &version);
+    // Documents the fiscal data operator has not received yet.
+    int MessageCount() const;
+    void SetMessageCount(int count);
+    // The fiscal storage: registered or not, the reports made with it, the
+    // document it has open (0 none, else the report type + 1).
+    bool FNRegistered() const;
+    int FNRegistrationCount() const;
+    int FNOpenDocument() const;
+    FNRegistration FNLastRegistration() const;
+    // A registered storage with `count` reports made (tests of re-registration).
+    void SetFNRegistered(const FNRegistration &data, int count = 1);
+    // A fresh, unregistered storage in place of the present one.
+    void ReplaceFN();
+
+    // The fiscal storage's documents, exchange and service state
+    // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
+    void WithFiscalStorage(const std::function<void(EmulatedFiscalStorage &)> &f);
+
 private:
     struct Font
     {
@@ -124,6 +170,24 @@ private:
     void Status(KelvoState &state);
     void Metrics(KelvoState &state);
 
+    // EmulatedRegisterService.cpp: KELVO_E_NOTSUPPORTED for any other op.
+    int RunService(KelvoOp op, KelvoState &state);
+    void ServiceStatus(KelvoState &state);
+    QDateTime ClockNow() const;
+    void SetClockNow(const QDateTime &value);
+    bool IsAdminPassword(int password) const;
+    int FSTable() const;
+    int BeginReport(KelvoState &state);
+    int BuildReport(KelvoState &state, bool reregistration);
+    int CancelDocument();
+    int WriteSerial(KelvoState &state);
+    int ConfirmDate(KelvoState &state);
+    int SetTime(KelvoState &state);
+
+    // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
+    void InitFiscalStorage();
+    std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
+
     mutable std::mutex FLock;
     QMap<int, DeviceTable> FTables;
     QMap<int, QVariant> FModelParams;
@@ -137,4 +201,21 @@ private:
     int FNextStructure = 1;
     QMap<int, QList<int>> FFailures; // op -> codes to answer first
     QList<QByteArray> FCommands;
+
+    // Serial number, clock, shift and registration.
+    QString FSerial;
+    qint64 FClockOffsetMs = 0; // from the computer's clock
+    bool FClockFrozen = false;
+    QDateTime FFrozenClock;
+    bool FDatePending = false; // SetDate waits for ConfirmDate
+    QDate FPendingDate;
+    QString FSoftVersion = QStringLiteral("D.2");
+    int FMessageCount = 0;
+    bool FFNRegistered = false;
+    int FFNRegistrations = 0;
+    int FFNOpenDocument = 0;
+    int FFNDocumentNumber = 0;
+    FNRegistration FFNLast;
+
+    EmulatedFiscalStorage FFiscalStorage;
 };

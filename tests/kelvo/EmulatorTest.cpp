@@ -80,7 +80,7 @@ TEST_F(EmulatorTest, TablesCheckNumbersRangesAndPasswords)
     EXPECT_EQ(Read(drv, 18, 1, 1), 93);
     EXPECT_EQ(Read(drv, 14, 1, 99), 93);
     EXPECT_EQ(Read(drv, 2, 31, 1), 51);
-    ASSERT_EQ(Read(drv, 14, 1, 3), 0);
+    ASSERT_EQ(Read(drv, 14, 1, 7), 0);
     EXPECT_TRUE(drv.FieldType);
     EXPECT_EQ(drv.ValueOfFieldString.value(), QStringLiteral("ООО \"Эмулятор\""));
     EXPECT_EQ(drv.OperatorNumber, 30);

@@ -87,7 +87,8 @@ TEST_F(KelvoTest, ResultCodeAndTextFollowEveryOperation)
 TEST_F(KelvoTest, EmulatorAnswersNoLinkAndNotSupported)
 {
     TKelvo drv;
-    EXPECT_EQ(drv.FNBuildRegistrationReport(), KELVO_E_NOTSUPPORTED);
+    // An operation the emulator does not model.
+    EXPECT_EQ(drv.Execute(KelvoOp::Count), KELVO_E_NOTSUPPORTED);
     EXPECT_EQ(drv.ResultCodeDescription.value(), QStringLiteral("Операция не поддерживается"));
 
     drv.ComNumber = 7;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "kelvo/Kelvo.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuBeforeCloseFN.h"
@@ -121,7 +120,7 @@ void TfmCheckStatus::UpdateState()
         btnSkip->hide();
         CheckDriverResult(d.GetECRStatus());
 
-        const QDateTime kkt = TDateTimeToDateTime(Drv::Get_Date(d) + Drv::Get_Time(d));
+        const QDateTime kkt = TDateTimeToDateTime(double(d.Date) + double(d.Time));
         const QDateTime pc = Now();
         lblTimeKKT->setText(DateTimeText(kkt));
         lblTimePC->setText(DateTimeText(pc));
@@ -133,8 +132,8 @@ void TfmCheckStatus::UpdateState()
         btnCloseSession->setEnabled(!shiftClosed);
 
         d.OFDExchangeSuspended = false;
-        CheckDriverResult(Drv::FNGetInfoExchangeStatus(d));
-        count = Drv::Get_MessageCount(d);
+        CheckDriverResult(d.FNGetInfoExchangeStatus());
+        count = d.MessageCount;
         btnUpdataState->setEnabled(count != 0);
         Controller().EnableNext(shiftClosed && count == 0);
 
@@ -167,11 +166,11 @@ void TfmCheckStatus::btnCloseSessionClick()
     try {
         CheckDriverResult(d.GetECRStatus());
         if (int(d.ECRMode) == 8) {
-            CheckDriverResult(Drv::SysAdminCancelCheck(d));
-            CheckDriverResult(Drv::WaitForPrinting(d));
+            CheckDriverResult(d.SysAdminCancelCheck());
+            CheckDriverResult(d.WaitForPrinting());
         }
-        CheckDriverResult(Drv::PrintReportWithCleaning(d));
-        CheckDriverResult(Drv::WaitForPrinting(d));
+        CheckDriverResult(d.PrintReportWithCleaning());
+        CheckDriverResult(d.WaitForPrinting());
     } catch (...) {
         d.Disconnect();
         throw;
@@ -185,11 +184,11 @@ void TfmCheckStatus::btnSyncDateTimeClick()
     TKelvo &d = Driver();
     try {
         const TDateTime now = DateTimeToTDateTime(Now());
-        Drv::Put_Date(d, now);
-        Drv::Put_Time(d, now);
-        CheckDriverResult(Drv::SetDate(d));
-        CheckDriverResult(Drv::ConfirmDate(d));
-        CheckDriverResult(Drv::SetTime(d));
+        d.Date = now;
+        d.Time = now;
+        CheckDriverResult(d.SetDate());
+        CheckDriverResult(d.ConfirmDate());
+        CheckDriverResult(d.SetTime());
     } catch (...) {
         d.Disconnect();
         throw;

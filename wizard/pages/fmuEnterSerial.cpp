@@ -6,7 +6,6 @@
 #include <QLineEdit>
 
 #include "kelvo/Kelvo.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "platform/Dialogs.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
@@ -130,13 +129,13 @@ bool TfmEnterSerial::IsSerialEntered(QString &Serial)
 {
     TKelvo &d = Driver();
     try {
-        CheckDriverResult(Drv::ReadSerialNumber(d));
+        CheckDriverResult(d.ReadSerialNumber());
     } catch (...) {
         d.Disconnect();
         throw;
     }
     d.Disconnect();
-    Serial = Drv::Get_SerialNumber(d);
+    Serial = d.SerialNumber;
     return !IsEmptySerial(Serial);
 }
 
@@ -160,11 +159,11 @@ void TfmEnterSerial::WriteSerial()
     TKelvo &d = Driver();
     try {
         const QString serial = ExtractSerial(edtSerial->text());
-        CheckDriverResult(Drv::ReadSerialNumber(d));
-        const QString current = Drv::Get_SerialNumber(d);
+        CheckDriverResult(d.ReadSerialNumber());
+        const QString current = d.SerialNumber;
         if (IsEmptySerial(current)) {
-            Drv::Put_SerialNumber(d, serial);
-            CheckDriverResult(Drv::SetSerialNumber(d));
+            d.SerialNumber = serial;
+            CheckDriverResult(d.SetSerialNumber());
             MessageBox(this, QStringLiteral("Заводской номер успешно введен!\nПерезагрузите устройство"), AppTitle(),
                        MB_OK | MB_ICONINFORMATION);
         } else {

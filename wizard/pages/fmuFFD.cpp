@@ -5,7 +5,6 @@
 #include <QLabel>
 
 #include "kelvo/Kelvo.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
@@ -53,7 +52,7 @@ void TfmFFD::Next()
     CheckDriverResult(d.GetDeviceMetrics());
     if (int(d.UModel) != 152 && !CapCashCore()) {
         CheckDriverResult(d.GetECRStatus());
-        const QString version = Drv::Get_ECRSoftVersion(d);
+        const QString version = d.ECRSoftVersion;
         const bool known = version.startsWith(QLatin1Char('D')) || version == QLatin1String("C.3")
                         || version == QLatin1String("E.3") || version == QLatin1String("T.3");
         if (!known && code == 4

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "kelvo/Kelvo.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
@@ -85,8 +84,8 @@ void TfmINN::Next()
     TKelvo &d = Driver();
     QString serial;
     try {
-        CheckDriverResult(Drv::ReadSerialNumber(d));
-        serial = Drv::Get_SerialNumber(d);
+        CheckDriverResult(d.ReadSerialNumber());
+        serial = d.SerialNumber;
     } catch (...) {
         d.Disconnect();
         throw;

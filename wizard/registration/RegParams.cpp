@@ -1,7 +1,6 @@
 #include "wizard/registration/RegParams.h"
 
 #include "kelvo/Kelvo.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "wizard/registration/untDriver.h"
 
 void TRegParams::Clear()
@@ -69,7 +68,7 @@ void TRegParams::RegisterDevice()
         WriteTableInt(19, 1, 6, PortKM);
     }
 
-    Drv::Put_ReportTypeInt(d, FirstTime ? 0 : (NewFN ? 1 : 2));
+    d.ReportTypeInt = FirstTime ? 0 : (NewFN ? 1 : 2);
 
     // From here a fiscal-storage document is open: a failure cancels it.
     try {
@@ -81,12 +80,12 @@ void TRegParams::RegisterDevice()
         if (!FirstTime && FFD > 2)
             WriteTableFieldInt(cashCore ? 13 : 18, 22, int(ReasonCodesEx));
 
-        Drv::Put_INN(d, INN);
-        Drv::Put_KKTRegistrationNumber(d, RNM);
-        Drv::Put_TaxType(d, int(TaxSystem));
-        Drv::Put_WorkMode(d, int(WorkMode));
-        Drv::Put_RegistrationReasonCode(d, NewFN ? 1 : ReasonCode);
-        Drv::WaitForPrinting(d);
+        d.INN = INN;
+        d.KKTRegistrationNumber = RNM;
+        d.TaxType = int(TaxSystem);
+        d.WorkMode = int(WorkMode);
+        d.RegistrationReasonCode = NewFN ? 1 : ReasonCode;
+        d.WaitForPrinting();
 
         const bool reregistration = !FirstTime && (!NewFN || cashCore);
         if (reregistration)
@@ -94,7 +93,7 @@ void TRegParams::RegisterDevice()
         else
             BusyStep([&d] { return d.FNBuildRegistrationReport(); });
     } catch (...) {
-        Drv::FNCancelDocument(d);
+        d.FNCancelDocument();
         throw;
     }
 }

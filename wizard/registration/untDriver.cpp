@@ -4,7 +4,6 @@
 
 #include "kelvo/Device.h"
 #include "kelvo/Kelvo.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "platform/Exceptions.h"
 #include "platform/Ticks.h"
 
@@ -51,8 +50,6 @@ void CreateDriver()
 
 void FreeDriver()
 {
-    if (FDriver)
-        ForgetKelvoShadow(*FDriver);
     FDriver.reset();
 }
 

@@ -32,7 +32,7 @@ protected:
 TEST_F(DriverEmulatorTest, TablesThroughTheHelpers)
 {
     // 18 is the fiscal-storage table 14 of this model; the register has no table 18.
-    EXPECT_EQ(Driver().ReadTableStr(18, 1, 3), QByteArray("\xCE\xCE\xCE \"\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0\""));
+    EXPECT_EQ(Driver().ReadTableStr(18, 1, 7), QByteArray("\xCE\xCE\xCE \"\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0\""));
     EXPECT_EQ(Driver().ReadTableInt(19, 1, 2), 7777);
     EXPECT_EQ(Driver().ReadTableDef(18, 1, 3, -5), -5);
     EXPECT_EQ(Driver().ResultCode, 93);

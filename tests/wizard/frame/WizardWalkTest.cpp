@@ -28,7 +28,6 @@
 #include "wizard/pages/fmuSelectWorkType.h"
 #include "wizard/pages/fmuUserParams.h"
 #include "wizard/pages/fmuWorkMode.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "wizard/registration/RegNumberCheck.h"
 #include "wizard/registration/untDriver.h"
 #include "wizard/search/fmuConnectDevice.h"
@@ -37,8 +36,8 @@
 
 namespace {
 
-// The wizard on the emulated register. The members the stand-in does not
-// have yet (exchange status, serial number) are answered by the hook.
+// The wizard on the emulated register: a register without its serial
+// number yet, with its user's data in the fiscal-storage table.
 class WizardWalkTest : public KelvoEnvTest
 {
 protected:
@@ -49,29 +48,16 @@ protected:
         SetDriverFactory({});
         Controller() = TController();
         SetBrennMarkerFolder(Marker.path());
-        SetMissingOpHook([this](const QString &name, TKelvo &, TKelvoShadow &s) {
-            if (name == QLatin1String("FNGetInfoExchangeStatus"))
-                s.MessageCount = Unsent;
-            else if (name == QLatin1String("ReadSerialNumber"))
-                s.SerialNumber = Serial;
-            else if (name == QLatin1String("SetSerialNumber"))
-                Serial = s.SerialNumber;
-            return 0;
-        });
-        // The register's user data in the wizard's layout of its table.
-        DeviceTable t14{QStringLiteral("Параметры ФН"), 1, {}, {}};
-        for (int f = 1; f <= 22; ++f)
-            t14.fields.append(TableFieldDef{QStringLiteral("Поле %1").arg(f), f != 16 && f < 21, 64, 0, 255});
-        t14.values[{1, 2}] = QStringLiteral("7707083893");
-        t14.values[{1, 7}] = QStringLiteral("ООО Ромашка");
-        t14.values[{1, 8}] = QStringLiteral("Иванов");
-        t14.values[{1, 9}] = QStringLiteral("Москва");
-        Register()->AddTable(14, t14);
+        Register()->SetSerial(QStringLiteral("0000000000"));
+        const int fs = Register()->ModelParam(72).toInt();
+        Register()->SetTableValue(fs, 1, 7, QStringLiteral("ООО Ромашка"));
+        Register()->SetTableValue(fs, 1, 8, QStringLiteral("Иванов"));
+        Register()->SetTableValue(fs, 1, 9, QStringLiteral("Москва"));
     }
     void TearDown() override
     {
         Window.reset();
-        SetMissingOpHook({});
+        SetNowFunction(nullptr);
         SetDriverFactory({});
         SetBrennMarkerFolder(QString());
         KelvoEnvTest::TearDown();
@@ -113,9 +99,14 @@ protected:
     QTemporaryDir Marker;
     Dialogs::ScopedAnswerer Answers;
     std::unique_ptr<TfmMain> Window;
-    int Unsent = 0;
-    QString Serial = QStringLiteral("0000000000");
 };
+
+// The computer's clock as the status page sees it.
+QDateTime PcNow;
+QDateTime PinnedNow()
+{
+    return PcNow;
+}
 
 } // namespace
 
@@ -160,7 +151,7 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     ToWorkType();
 
     // Status check: unsent documents block, then the state is refreshed.
-    Unsent = 3;
+    Register()->SetMessageCount(3);
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 30);
     auto *status = qobject_cast<TfmCheckStatus *>(Page());
@@ -171,7 +162,7 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     EXPECT_FALSE(status->btnSkip->isHidden());
     EXPECT_TRUE(status->btnUpdataState->isEnabled());
     EXPECT_FALSE(status->btnCloseSession->isEnabled());
-    Unsent = 0;
+    Register()->SetMessageCount(0);
     QTest::mouseClick(status->btnUpdataState, Qt::LeftButton);
     EXPECT_TRUE(w.btnNext->isEnabled());
     EXPECT_TRUE(status->btnSkip->isHidden());
@@ -190,7 +181,7 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     EXPECT_EQ(serial->edtSerial->text(), QStringLiteral("1234567890"));
     EXPECT_EQ(w.PageIndex(), 4); // Enter belongs to the edit here
     ClickNext();
-    EXPECT_EQ(Serial, QStringLiteral("1234567890"));
+    EXPECT_EQ(Register()->Serial(), QStringLiteral("1234567890"));
     EXPECT_EQ(LastBox(), QStringLiteral("Заводской номер успешно введен!\nПерезагрузите устройство"));
 
     // Client type, then the format version with its firmware warning.
@@ -201,6 +192,8 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     ASSERT_EQ(w.PageIndex(), 22);
     auto *ffd = PageOf<TfmFFD>();
     EXPECT_EQ(ffd->cbbFFD->currentText(), QStringLiteral("ФФД 1.2"));
+    // Firmware of another line than the ones known to take format 1.2.
+    Register()->SetSoftVersion(QStringLiteral("A.1"));
     const int boxes = Answers.Count();
     Answers.PushButton(IDCANCEL);
     ClickNext();
@@ -281,6 +274,7 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
 
 TEST_F(WizardWalkTest, ReRegistrationWithoutANewStorageUsesTheDeviceNumbers)
 {
+    Register()->SetFNRegistered(FNRegistration{QStringLiteral("7707083893"), QStringLiteral("0000000001000013"), 1, 0, 0, 1, {}});
     TfmMain &w = Open();
     ToWorkType();
     PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(1);
@@ -298,6 +292,50 @@ TEST_F(WizardWalkTest, ReRegistrationWithoutANewStorageUsesTheDeviceNumbers)
     EXPECT_FALSE(inn->edtINN->isEnabled());
     EXPECT_FALSE(inn->edtRNM->isEnabled());
     EXPECT_EQ(inn->edtINN->text(), QStringLiteral("7707083893"));
+    EXPECT_EQ(inn->edtRNM->text(), QStringLiteral("0000000001000013"));
+}
+
+TEST_F(WizardWalkTest, StatusPageClosesTheShiftAndSetsTheClock)
+{
+    PcNow = QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0));
+    SetNowFunction(&PinnedNow);
+    Register()->SetClock(PcNow.addSecs(-75), true);
+    Register()->SetMode(8, 0); // a receipt is open
+    TfmMain &w = Open();
+    ToWorkType();
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 30);
+    auto *status = qobject_cast<TfmCheckStatus *>(Page());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->lblOFDStatus->text(), QStringLiteral("Внимание! Смена не закрыта.\nПродолжение невозможно"));
+    EXPECT_FALSE(w.btnNext->isEnabled());
+    EXPECT_TRUE(status->btnCloseSession->isEnabled());
+    EXPECT_TRUE(status->btnSkip->isHidden());
+    EXPECT_EQ(status->lblTimeDiff->text(), QStringLiteral("1 мин. 15 сек."));
+
+    // The open receipt is cancelled, then the shift closed.
+    QTest::mouseClick(status->btnCloseSession, Qt::LeftButton);
+    EXPECT_EQ(Register()->Mode(), 4);
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    EXPECT_FALSE(status->btnCloseSession->isEnabled());
+    EXPECT_TRUE(status->lblOFDStatus->text().startsWith(QStringLiteral("Смена закрыта.")));
+
+    QTest::mouseClick(status->btnSyncDateTime, Qt::LeftButton);
+    EXPECT_EQ(Register()->Clock(), PcNow);
+    EXPECT_EQ(status->lblTimeDiff->text(), QStringLiteral("время совпадает"));
+
+    // A register that refuses the shift closing: the error is shown.
+    Register()->SetMode(2, 0);
+    ClickPrev();
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 30);
+    ASSERT_TRUE(status->btnCloseSession->isEnabled());
+    Register()->FailNext(KelvoOp::PrintReportWithCleaning, 115);
+    const int boxes = Answers.Count();
+    QTest::mouseClick(status->btnCloseSession, Qt::LeftButton);
+    ASSERT_EQ(Answers.Count(), boxes + 1);
+    EXPECT_EQ(LastBox(), QStringLiteral("Ошибка 115, Команда не поддерживается в данном режиме"));
+    EXPECT_EQ(Register()->Mode(), 2);
 }
 
 TEST_F(WizardWalkTest, CustomerModeCaptionAndReRegistration)

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kelvo/Kelvo.h"
 #include "platform/Exceptions.h"
 #include "support/kelvo/ScriptedDevice.h"
-#include "wizard/registration/KelvoCompat.h"
 #include "wizard/registration/RegParams.h"
 #include "wizard/registration/untDriver.h"
 
@@ -16,10 +17,6 @@ protected:
     {
         FreeDriver();
         SetDriverFactory([this] { return std::make_unique<TKelvo>(Device); });
-        SetMissingOpHook([this](const QString &name, TKelvo &, TKelvoShadow &) {
-            Missing << name;
-            return 0;
-        });
         Device->SetModelParam(72, 14);
         Device->SetModelParam(73, 15);
         Device->SetModelParam(75, 16);
@@ -28,6 +25,8 @@ protected:
         Params.FirstTime = true;
         Params.OFDEnabled = true;
         Params.User = QStringLiteral("ООО Ромашка");
+        Params.INN = QStringLiteral("7707083893");
+        Params.RNM = QStringLiteral("0000000001000013");
         Params.OFDServer = QStringLiteral("ofd.example");
         Params.OFDPort = 7777;
         Params.ServerKM = QStringLiteral("km.example");
@@ -44,14 +43,20 @@ protected:
     {
         FreeDriver();
         SetDriverFactory({});
-        SetMissingOpHook({});
     }
 
-    // Table writes as "table.field" and the report's operations, in order.
+    // Table writes as "table.field", the report's properties as
+    // "Name=value" and its operations, in order.
     QStringList Steps() const
     {
+        static const KelvoProp reportProps[] = {KelvoProp::ReportTypeInt, KelvoProp::INN,
+                                                KelvoProp::KKTRegistrationNumber, KelvoProp::TaxType,
+                                                KelvoProp::WorkMode, KelvoProp::RegistrationReasonCode};
         QStringList r;
         for (const ScriptedCall &c : Device->Calls()) {
+            for (const auto &w : c.written)
+                if (std::find(std::begin(reportProps), std::end(reportProps), w.first) != std::end(reportProps))
+                    r << QString::fromLatin1(KelvoPropName(w.first)) + QLatin1Char('=') + w.second.toString();
             switch (c.op) {
             case KelvoOp::WriteTable:
                 r << QStringLiteral("%1.%2").arg(c.state.TableNumber).arg(c.state.FieldNumber);
@@ -59,6 +64,8 @@ protected:
             case KelvoOp::FNBeginRegistrationReport:
             case KelvoOp::FNBuildRegistrationReport:
             case KelvoOp::FNBuildReregistrationReport:
+            case KelvoOp::WaitForPrinting:
+            case KelvoOp::FNCancelDocument:
                 r << QString::fromLatin1(KelvoOpName(c.op));
                 break;
             case KelvoOp::FNSendTag:
@@ -73,7 +80,6 @@ protected:
 
     std::shared_ptr<ScriptedDevice> Device = std::make_shared<ScriptedDevice>();
     TRegParams Params;
-    QStringList Missing;
 };
 
 } // namespace
@@ -84,13 +90,11 @@ TEST_F(RegisterDeviceTest, NewRegistration)
     Params.RegisterDevice();
     EXPECT_EQ(Steps(), QStringList({"17.17", "17.3", "14.7", "14.8", "14.9", "14.10", "14.11", "14.12", "14.13",
                                     "14.14", "14.15", "14.21", "16.1", "15.1", "15.2", "15.5", "15.6",
-                                    "FNBeginRegistrationReport", "tag 1203", "FNBuildRegistrationReport"}));
+                                    "ReportTypeInt=0", "FNBeginRegistrationReport", "tag 1203",
+                                    "INN=7707083893", "KKTRegistrationNumber=0000000001000013", "TaxType=1",
+                                    "WorkMode=4", "RegistrationReasonCode=3", "WaitForPrinting",
+                                    "FNBuildRegistrationReport"}));
     EXPECT_EQ(int(Driver().Timeout), 10000);
-    EXPECT_EQ(Drv::Get_ReportTypeInt(Driver()), 0);
-    EXPECT_EQ(Drv::Get_RegistrationReasonCode(Driver()), 3);
-    EXPECT_EQ(Drv::Get_TaxType(Driver()), 1);
-    EXPECT_TRUE(Missing.contains(QStringLiteral("WaitForPrinting")));
-    EXPECT_FALSE(Missing.contains(QStringLiteral("FNCancelDocument")));
 }
 
 TEST_F(RegisterDeviceTest, ReRegistrationOfACashCoreDeviceWithANewStorage)
@@ -103,10 +107,10 @@ TEST_F(RegisterDeviceTest, ReRegistrationOfACashCoreDeviceWithANewStorage)
     Params.OFDEnabled = false;
     Params.RegisterDevice();
     EXPECT_EQ(Steps(), QStringList({"10.32", "10.29", "14.7", "14.8", "14.9", "14.10", "14.11", "14.12", "14.13",
-                                    "14.14", "14.15", "13.21", "16.1", "FNBeginRegistrationReport", "tag 1057",
-                                    "FNBuildReregistrationReport"}));
-    EXPECT_EQ(Drv::Get_ReportTypeInt(Driver()), 1);
-    EXPECT_EQ(Drv::Get_RegistrationReasonCode(Driver()), 1);
+                                    "14.14", "14.15", "13.21", "16.1", "ReportTypeInt=1",
+                                    "FNBeginRegistrationReport", "tag 1057", "INN=7707083893",
+                                    "KKTRegistrationNumber=0000000001000013", "TaxType=1", "WorkMode=4",
+                                    "RegistrationReasonCode=1", "WaitForPrinting", "FNBuildReregistrationReport"}));
 }
 
 TEST_F(RegisterDeviceTest, ReRegistrationWritesExtendedReasons)
@@ -115,8 +119,11 @@ TEST_F(RegisterDeviceTest, ReRegistrationWritesExtendedReasons)
     Params.NewFN = true; // outside the cash-core family the report is a registration report
     Params.RegisterDevice();
     const QStringList steps = Steps();
-    ASSERT_GE(steps.size(), 2);
-    EXPECT_EQ(steps.mid(steps.size() - 3), QStringList({"FNBeginRegistrationReport", "14.22", "FNBuildRegistrationReport"}));
+    const qsizetype begin = steps.indexOf(QStringLiteral("FNBeginRegistrationReport"));
+    ASSERT_GE(begin, 1);
+    EXPECT_EQ(steps[begin - 1], QStringLiteral("ReportTypeInt=1"));
+    EXPECT_EQ(steps[begin + 1], QStringLiteral("14.22"));
+    EXPECT_EQ(steps.last(), QStringLiteral("FNBuildRegistrationReport"));
     int written = -1;
     for (const ScriptedCall &c : Device->Calls())
         if (c.op == KelvoOp::WriteTable && c.state.FieldNumber == 22)
@@ -135,7 +142,9 @@ TEST_F(RegisterDeviceTest, FailedReportCancelsTheDocument)
         EXPECT_EQ(e.Message(), QStringLiteral("Ошибка 33, Некорректные параметры"));
     }
     EXPECT_EQ(Device->CallCount(KelvoOp::FNBuildRegistrationReport), 2);
-    EXPECT_TRUE(Missing.contains(QStringLiteral("FNCancelDocument")));
+    const QStringList steps = Steps();
+    EXPECT_EQ(steps.mid(steps.size() - 3),
+              QStringList({"FNBuildRegistrationReport", "FNBuildRegistrationReport", "FNCancelDocument"}));
 }
 
 TEST_F(RegisterDeviceTest, FailureBeforeTheReportOpensNoDocument)
@@ -143,5 +152,5 @@ TEST_F(RegisterDeviceTest, FailureBeforeTheReportOpensNoDocument)
     Device->SetResults(KelvoOp::WriteTable, {0, 0, 0, 5});
     EXPECT_THROW(Params.RegisterDevice(), Exception);
     EXPECT_EQ(Device->CallCount(KelvoOp::FNBeginRegistrationReport), 0);
-    EXPECT_FALSE(Missing.contains(QStringLiteral("FNCancelDocument")));
+    EXPECT_EQ(Device->CallCount(KelvoOp::FNCancelDocument), 0);
 }
