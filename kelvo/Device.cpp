@@ -12,6 +12,7 @@ QString KelvoResultText(int code)
     case KELVO_E_NOLINK: return QStringLiteral("Нет связи");
     case KELVO_E_NOTSUPPORTED: return QStringLiteral("Операция не поддерживается");
     case 2: return QStringLiteral("Другое состояние ФН");
+    case 8: return QStringLiteral("Нет запрошенных данных");
     case 51: return QStringLiteral("Некорректный параметр в команде");
     case 55: return QStringLiteral("Команда не поддерживается в данной реализации ККТ");
     case 75: return QStringLiteral("Переполнение буфера печати");

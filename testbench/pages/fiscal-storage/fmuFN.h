@@ -8,6 +8,7 @@
 #include "testbench/frame/untPages.h"
 
 class QLineEdit;
+class TKelvo;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -100,7 +101,6 @@ private:
     void RunChecked(int (TKelvo::*operation)());
 };
 
-bool TestBit(uint32_t Value, int Bit);
 QString FNDocumentDataToStr(int Value);
 QString FNSessionStateToStr(int Value);
 QString FNVersionTypeToStr(int Value);

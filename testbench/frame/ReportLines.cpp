@@ -1,0 +1,95 @@
+#include "testbench/frame/ReportLines.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <cmath>
+
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "shared/CodePages.h"
+#include "shared/DelphiFormat.h"
+#include "shared/untTypes.h"
+
+void TReportLines::AddMemoLine(const QString &Text)
+{
+    AddText(QLatin1Char(' ') + Text);
+}
+
+void TReportLines::AddLineWidth(const QString &Name, const QString &Value, int Width)
+{
+    AddMemoLine(Name.leftJustified(Width) + QStringLiteral(": ") + Value);
+}
+
+void TReportLines::AddLine(const QString &Name, const QString &Value)
+{
+    AddLineWidth(Name, Value, LineWidth);
+}
+
+void TReportLines::AddBool(const QString &Name, bool Value)
+{
+    AddLineWidth(Name, BoolToYesNo(Value), BoolWidth);
+}
+
+void TReportLines::AddSeparator()
+{
+    AddMemoLine(QString(SeparatorWidth, QLatin1Char('-')));
+}
+
+void TReportLines::AddText(const QString &Text)
+{
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    FReportMemo->appendPlainText(text);
+}
+
+void TReportLines::SaveReportAs(QWidget *parent)
+{
+    QString fileName;
+    if (!SaveFileDialog(parent, fileName, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+        return;
+    QString text;
+    for (QTextBlock b = FReportMemo->document()->begin(); b.isValid(); b = b.next())
+        text += b.text() + QStringLiteral("\r\n");
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(TextToAnsiFile(text)) < 0 || !file.flush())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+QString HexDec(int Value)
+{
+    return Format(QStringLiteral("%.2xh, %d"), {Value, Value});
+}
+
+QString HexText(int Value, const QString &Text)
+{
+    return Format(QStringLiteral("%.2xh, %s"), {Value, Text});
+}
+
+QString UDec(int Value)
+{
+    return QString::number(uint32_t(Value));
+}
+
+QString DateTimeToStr(TDateTime Value)
+{
+    // Whole seconds, so a value a hair below midnight does not show 23:59:59.
+    const qint64 total = std::llround(Value * 86400.0);
+    qint64 days = total / 86400;
+    qint64 seconds = total % 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
+    const QLocale locale;
+    QString text = locale.toString(QDate(1899, 12, 30).addDays(days), QLocale::ShortFormat);
+    if (seconds != 0) {
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QLatin1Char('t'));
+        text += QLatin1Char(' ') + locale.toString(QTime(0, 0).addSecs(int(seconds)), timeFormat.trimmed());
+    }
+    return text;
+}

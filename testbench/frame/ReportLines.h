@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include "kelvo/KelvoTypes.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+// The report lines of a page's memo: one blank, the name padded to a fixed
+// width, ": " and the value; yes-no lines; separators of '-'. A page derives
+// from it beside TPage and names its memo.
+class TReportLines
+{
+public:
+    static constexpr int LineWidth = 24;
+    static constexpr int BoolWidth = 40;
+    static constexpr int SeparatorWidth = 40;
+
+    explicit TReportLines(QPlainTextEdit *memo = nullptr) : FReportMemo(memo) {}
+    virtual ~TReportLines() = default;
+
+    void SetReportMemo(QPlainTextEdit *memo) { FReportMemo = memo; }
+    QPlainTextEdit *ReportMemo() const { return FReportMemo; }
+
+    // One blank and Text.
+    void AddMemoLine(const QString &Text);
+    // Name left-aligned and padded to Width (a longer name is not cut), ": ", Value.
+    void AddLineWidth(const QString &Name, const QString &Value, int Width);
+    void AddLine(const QString &Name, const QString &Value);
+    // "[да]" or "[нет]" after a name padded to 40.
+    void AddBool(const QString &Name, bool Value);
+    void AddSeparator();
+    // Text as it is, without the leading blank; a CR LF inside starts a new line.
+    void AddText(const QString &Text);
+
+    // The save dialog ("*.txt", "*.*", default extension ".txt"); when confirmed
+    // the memo's lines go to the file in the ANSI code page, CR LF after each.
+    void SaveReportAs(QWidget *parent);
+
+private:
+    QPlainTextEdit *FReportMemo;
+};
+
+// Value formats of the reports.
+// "03h, 3": at least two upper-case hex digits, "h", the decimal value.
+QString HexDec(int Value);
+// "04h, " and the value's text.
+QString HexText(int Value, const QString &Text);
+// The value as an unsigned 32-bit number (document numbers, fiscal signs).
+QString UDec(int Value);
+// The user's short date and long time (without a zone); the time is left out
+// at exactly midnight.
+QString DateTimeToStr(TDateTime Value);

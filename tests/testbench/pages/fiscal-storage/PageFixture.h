@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "testbench/frame/FrameFixture.h"
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// A page test: the frame's fixture, a fixed Russian locale, the emulated
+// register's clock standing at 01.03.2024 10:00:00.
+class FiscalPageTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        SetClock(QTime(10, 0));
+    }
+
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        FrameTest::TearDown();
+    }
+
+    void SetClock(const QTime &time)
+    {
+        Register()->SetClock(QDateTime(QDate(2024, 3, 1), time), true);
+    }
+
+    // A registration report as document 1.
+    void Fiscalize(uint32_t reasonCodeEx = 0, bool reregistration = false)
+    {
+        Register()->WithFiscalStorage([&](EmulatedFiscalStorage &fs) {
+            FiscalRegistration r;
+            r.inn = QStringLiteral("7700000000");
+            r.rnm = QStringLiteral("0000000001000001");
+            r.innOfd = QStringLiteral("7700000001");
+            r.taxType = 5;
+            r.workMode = 0x21;
+            r.workModeEx = 0x08;
+            r.reasonCode = 4;
+            r.reasonCodeEx = reasonCodeEx;
+            fs.AddRegistration(r, false);
+            if (reregistration)
+                fs.AddRegistration(r, true);
+        });
+    }
+
+    void Storage(const std::function<void(EmulatedFiscalStorage &)> &f) { Register()->WithFiscalStorage(f); }
+
+    static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    static QStringList Lines(QPlainTextEdit *memo)
+    {
+        const QString text = memo->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+};
