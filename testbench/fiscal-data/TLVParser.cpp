@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Exceptions.h"
@@ -16,15 +17,16 @@ namespace {
     throw Exception(QStringLiteral("TLV length error"));
 }
 
-quint16 ReadLE16(const QByteArray &data, qsizetype at)
+// Len bytes of Whole from At on, sharing Whole's buffer instead of copying
+// (like fromRawData, not followed by a '\0'); Whole must own its buffer.
+QByteArray SharedSlice(const QByteArray &whole, qsizetype at, qsizetype len)
 {
-    // Of the bytes that are there (one, or none).
-    quint16 v = 0;
-    if (at < data.size())
-        v = quint8(data[at]);
-    if (at + 1 < data.size())
-        v |= quint16(quint8(data[at + 1]) << 8);
-    return v;
+    if (len <= 0)
+        return whole.mid(at, 0);
+    QByteArray::DataPointer d = const_cast<QByteArray &>(whole).data_ptr(); // one reference more
+    d.ptr += at;
+    d.size = len;
+    return QByteArray(std::move(d));
 }
 
 // Amount in kopecks as roubles, two decimals, always ".".
@@ -237,7 +239,12 @@ void TTLVParser::Parse(const QByteArray &Data)
 
 void TTLVParser::ParseTags(const QByteArray &Data, TTLVTags &AItems)
 {
-    ParseLevel(Data, AItems, 0);
+    // Values are slices of one buffer: bytes without a buffer of their own
+    // (raw or static data) are copied into one first.
+    QByteArray buffer = Data;
+    if (!buffer.isEmpty() && !buffer.data_ptr().isMutable())
+        buffer = QByteArray(Data.constData(), Data.size());
+    ParseLevel(buffer, AItems, 0);
 }
 
 void TTLVParser::ParseLevel(const QByteArray &Data, TTLVTags &AItems, int depth)
@@ -248,12 +255,14 @@ void TTLVParser::ParseLevel(const QByteArray &Data, TTLVTags &AItems, int depth)
         RaiseLengthError();
     if (depth > MaxNestingDepth)
         throw Exception(QStringLiteral("TLV nesting too deep"));
+    const qsizetype size = Data.size();
+    const uchar *bytes = reinterpret_cast<const uchar *>(Data.constData());
     qsizetype p = 0;
-    while (p < Data.size()) {
-        const int number = ReadLE16(Data, p);
-        const int declared = ReadLE16(Data, p + 2);
-        const QByteArray value = p + TLVHeaderSize < Data.size() ? Data.mid(p + TLVHeaderSize, declared)
-                                                                 : QByteArray();
+    while (p < size) {
+        // Of the header bytes that are there.
+        const int number = bytes[p] | (p + 1 < size ? bytes[p + 1] << 8 : 0);
+        const int declared = (p + 2 < size ? bytes[p + 2] : 0) | (p + 3 < size ? bytes[p + 3] << 8 : 0);
+        const qsizetype at = p + TLVHeaderSize;
         TTLVTag *tag;
         if (const TTLVTag *entry = FTags->FindTag(number)) {
             tag = new TTLVTag(&AItems, entry->Info());
@@ -264,11 +273,12 @@ void TTLVParser::ParseLevel(const QByteArray &Data, TTLVTags &AItems, int depth)
             unknown.IsFixedLength = true;
             tag = new TTLVTag(&AItems, unknown);
         }
-        tag->SetData(value);
+        if (at < size)
+            tag->SetData(SharedSlice(Data, at, std::min<qsizetype>(declared, size - at)));
         tag->SetDataLen(declared);
-        p += TLVHeaderSize + declared;
+        p = at + declared;
         if (tag->TagType() == ttSTLV)
-            ParseLevel(value, tag->Items(), depth + 1);
+            ParseLevel(tag->Data(), tag->Items(), depth + 1);
     }
 }
 

@@ -35,7 +35,11 @@ TTLVTags::~TTLVTags()
 void TTLVTags::Clear()
 {
     // From the first entry on; each node's subtree goes with it.
+    // Fetching the nodes ahead hides the cache misses of a large tree.
+    const int ahead = 4;
     while (!FList.isEmpty()) {
+        if (FList.size() > ahead)
+            __builtin_prefetch(FList.at(ahead), 1);
         TTLVTag *tag = FList.takeFirst();
         tag->FOwner = nullptr;
         delete tag;

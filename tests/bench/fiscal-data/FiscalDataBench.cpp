@@ -1,9 +1,13 @@
 // Parsing and rendering of a synthetic read-out archive (10,000 receipts at
-// 1x, about 4 MB), beside a plain memcpy of the same bytes. Run by hand:
-//   fiscal_data_bench --benchmark_counters_tabular=true
+// 1x, about 4 MB, and 4x), beside a plain memcpy of the same bytes; a
+// summary of MB/s and of the ratios to memcpy follows the table. Run by hand:
+//   fiscal_data_bench
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "testbench/fiscal-data/FormatTLV.h"
@@ -75,9 +79,7 @@ const QByteArray &Archive(int scale)
 
 void Report(benchmark::State &state, qsizetype bytes)
 {
-    const double total = double(state.iterations()) * double(bytes);
-    state.SetBytesProcessed(int64_t(total));
-    state.counters["MB/s"] = benchmark::Counter(total / 1e6, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.counters["MB"] = double(bytes) / 1e6;
 }
 
@@ -123,6 +125,72 @@ BENCHMARK(BM_Memcpy)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The console table, and the seconds per iteration of each run kept for the
+// summary (repetitions pooled).
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run &run : reports) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            Timing &t = timings[run.run_name.str()];
+            t.seconds += run.real_accumulated_time;
+            t.iterations += double(run.iterations);
+            const auto mb = run.counters.find("MB");
+            if (mb != run.counters.end())
+                t.megabytes = mb->second.value;
+        }
+    }
+
+    void PrintSummary() const
+    {
+        std::printf("\nSummary (wall time per pass, same run)\n");
+        std::printf("%-8s %5s %9s %11s %11s %11s\n", "", "scale", "MB", "ms", "MB/s", "x memcpy");
+        for (const char *name : {"Memcpy", "Parse", "Render"}) {
+            for (const int scale : {1, 4}) {
+                const Timing *t = Find(name, scale);
+                const Timing *base = Find("Memcpy", scale);
+                if (!t)
+                    continue;
+                const double ms = t->Ms();
+                std::printf("%-8s %4dx %9.2f %11.3f %11.1f", name, scale, t->megabytes, ms,
+                            t->megabytes / (ms / 1000.0));
+                if (base)
+                    std::printf(" %11.1f", ms / base->Ms());
+                std::printf("\n");
+            }
+        }
+        for (const char *name : {"Parse", "Render"}) {
+            const Timing *one = Find(name, 1);
+            const Timing *four = Find(name, 4);
+            if (one && four)
+                std::printf("%s 4x/1x time: %.2f (linear: 4.00)\n", name, four->Ms() / one->Ms());
+        }
+    }
+
+private:
+    struct Timing
+    {
+        double seconds = 0;
+        double iterations = 0;
+        double megabytes = 0;
+        double Ms() const { return seconds / iterations * 1000.0; }
+    };
+
+    const Timing *Find(const char *name, int scale) const
+    {
+        const auto it = timings.find("BM_" + std::string(name) + "/" + std::to_string(scale));
+        return it == timings.end() ? nullptr : &it->second;
+    }
+
+    std::map<std::string, Timing> timings;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,7 +199,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
     benchmark::Shutdown();
     return 0;
 }

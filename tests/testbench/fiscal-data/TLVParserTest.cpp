@@ -236,3 +236,30 @@ TEST(ValueRenderers, Texts)
 }
 
 } // namespace
+
+// Values share the parsed buffer; what the caller does with its bytes
+// afterwards, or with a copied value, must not reach the tree.
+TEST(TLVParserSharing, ValuesStayIndependentOfTheirSource)
+{
+    const QByteArray doc = Item(1038, Hex("05000000")) + Item(1021, Hex("88A2A0ADAEA2"));
+
+    QByteArray input = doc;
+    TTLVParser parser;
+    parser.Parse(input);
+    ASSERT_EQ(parser.Items().Count(), 2);
+    input.fill('\xFF');
+    input.clear();
+    EXPECT_EQ(parser.Items().Items(0)->Data(), Hex("05000000"));
+
+    QByteArray copy = parser.Items().Items(0)->Data();
+    copy.append("XYZ");
+    EXPECT_EQ(parser.Items().Items(1)->Data(), Hex("88A2A0ADAEA2"));
+    EXPECT_EQ(parser.Items().Items(0)->Data(), Hex("05000000"));
+
+    QByteArray raw(doc.constData(), doc.size());
+    const QByteArray view = QByteArray::fromRawData(raw.constData(), raw.size());
+    TTLVParser rawParser;
+    rawParser.Parse(view);
+    raw.fill('\0');
+    EXPECT_EQ(rawParser.Items().Items(1)->Data(), Hex("88A2A0ADAEA2"));
+}
