@@ -1,12 +1,33 @@
+// zelmo: the device-sharing server. Registration switches end here; any
+// other start listens on the local socket and runs the tray window.
 #include <QApplication>
-#include <QMainWindow>
+#include <QSystemTrayIcon>
+
+#include "platform/Dialogs.h"
+#include "server/com/untDcom.h"
+#include "server/frame/fmuMain.h"
+#include "shared/BaseForm.h"
+#include "shared/LangUtils.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Zelmo");
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    app.setQuitOnLastWindowClosed(false);
+    InstallTranslation(TranslationLanguage());
+    SetApplicationTitle(QStringLiteral("Zelmo"));
+    const QStringList params = app.arguments().mid(1);
+    try {
+        TComServer comServer;
+        if (!comServer.Initialize(params))
+            return 0;
+        TfmMain fmMain(params);
+        // Without a notification area the window is the only way in.
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && !comServer.StartedByCom())
+            fmMain.ShowProperties();
+        return app.exec();
+    } catch (const std::exception &e) {
+        MessageBox(QApplication::activeWindow(), QString::fromUtf8(e.what()), QStringLiteral("Zelmo"),
+                   MB_OK | MB_ICONERROR);
+        return 1;
+    }
 }
