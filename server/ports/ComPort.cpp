@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "platform/Registry.h"
@@ -125,6 +126,7 @@ void TComPort::Close()
 {
     FLogger.Debug(QStringLiteral("Close"));
     FLogger.Debug(QStringLiteral("Close.1"));
+    DropBuffered();
     if (!Opened())
         return;
     FLogger.Debug(QStringLiteral("Close.2"));
@@ -185,13 +187,17 @@ bool TComPort::ReadChar(uint8_t &c)
     FLogger.Debug(QStringLiteral("ReadChar"));
     if (!Opened())
         RaiseLastError(QStringLiteral("ReadFile"), EBADF);
-    const PosixSerial::IoResult r = PosixSerial::ReadBytes(FHandle, 1, FReadTotal, FReadInterval);
-    if (r.error != 0 && r.data.isEmpty()) {
-        CheckRemoved(r);
-        RaiseLastError(QStringLiteral("ReadFile"), r.error);
+    if (Buffered() == 0) {
+        const PosixSerial::IoResult r = FillBuffer(1);
+        if (r.error != 0 && Buffered() == 0) {
+            CheckRemoved(r);
+            RaiseLastError(QStringLiteral("ReadFile"), r.error);
+        }
     }
-    if (r.data.size() == 1) {
-        c = uint8_t(r.data[0]);
+    if (Buffered() > 0) {
+        c = uint8_t(FRxBuf[FRxPos++]);
+        if (Buffered() == 0)
+            DropBuffered();
         return true;
     }
     LogCommErrors();
@@ -205,14 +211,18 @@ QByteArray TComPort::Read(uint32_t count)
         return QByteArray();
     if (!Opened())
         RaiseLastError(QStringLiteral("ReadFile"), EBADF);
-    const PosixSerial::IoResult r = PosixSerial::ReadBytes(FHandle, qsizetype(count), FReadTotal, FReadInterval);
+    const PosixSerial::IoResult r = FillBuffer(qsizetype(count));
+    // A failed read consumes what it got, as a read straight from the device would.
     if (r.error != 0) {
+        DropBuffered();
         CheckRemoved(r);
         RaiseLastError(QStringLiteral("ReadFile"), r.error);
     }
-    if (r.data.size() < qsizetype(count))
+    if (Buffered() < qsizetype(count)) {
+        DropBuffered();
         RaiseLastError(QStringLiteral("ReadFile"), ETIMEDOUT);
-    return r.data;
+    }
+    return TakeBuffered(qsizetype(count));
 }
 
 QByteArray TComPort::ReadEx(uint32_t count, int32_t aTimeout)
@@ -228,21 +238,50 @@ QByteArray TComPort::ReadEx(uint32_t count, int32_t aTimeout)
             RaiseDriverError(E_NOHARDWARE, SNoHardware());
         if (!Opened())
             RaiseLastError(QStringLiteral("ReadFile"), EBADF);
-        const PosixSerial::IoResult r =
-            PosixSerial::ReadBytes(FHandle, qsizetype(count) - result.size(), FReadTotal, FReadInterval);
-        result += r.data;
+        const qsizetype need = qsizetype(count) - result.size();
+        const PosixSerial::IoResult r = FillBuffer(need);
+        const qsizetype got = std::min(need, Buffered());
+        result += TakeBuffered(got);
         if (r.error != 0) {
             CheckRemoved(r);
-            if (r.data.isEmpty() || !Opened())
+            if (got == 0 || !Opened())
                 RaiseLastError(QStringLiteral("ReadFile"), r.error);
         }
     }
     return result;
 }
 
+PosixSerial::IoResult TComPort::FillBuffer(qsizetype count)
+{
+    if (FRxPos > 0) {
+        // Keep the unread bytes at the front so the buffer never grows.
+        const qsizetype left = Buffered();
+        std::memmove(FRxBuf.data(), FRxBuf.constData() + FRxPos, size_t(left));
+        FRxBuf.truncate(left);
+        FRxPos = 0;
+    }
+    return PosixSerial::ReadInto(FHandle, FRxBuf, count, std::max(count, ReadAheadSize), FReadTotal, FReadInterval);
+}
+
+QByteArray TComPort::TakeBuffered(qsizetype count)
+{
+    QByteArray out(FRxBuf.constData() + FRxPos, count);
+    FRxPos += count;
+    if (FRxPos == FRxBuf.size())
+        DropBuffered();
+    return out;
+}
+
+void TComPort::DropBuffered()
+{
+    FRxBuf.truncate(0); // keeps the allocation
+    FRxPos = 0;
+}
+
 void TComPort::Purge()
 {
     FLogger.Debug(QStringLiteral("Purge"));
+    DropBuffered();
     for (int attempt = 1;; ++attempt) {
         int err = EBADF;
         if (Opened() && PosixSerial::Flush(FHandle, err))

@@ -67,6 +67,10 @@ private:
     void LogCommErrors();
     void CheckRemoved(const PosixSerial::IoResult &r);
     uint32_t WriteLimit(int count) const;
+    qsizetype Buffered() const { return FRxBuf.size() - FRxPos; }
+    PosixSerial::IoResult FillBuffer(qsizetype count);
+    QByteArray TakeBuffered(qsizetype count);
+    void DropBuffered();
 
     TLogger FLogger{QStringLiteral("TComPort")};
     std::atomic<int> FHandle{-1};
@@ -75,4 +79,10 @@ private:
     uint32_t FReadTotal = ZeroReadTimeout;
     uint32_t FReadInterval = 0;
     PosixSerial::LineCounters FCounters;
+    // Bytes read ahead of the protocol's requests, so that a frame costs one
+    // system call rather than one per byte. Purge and Close empty it: no byte
+    // outlives a purge, a reopen or a removal.
+    static constexpr qsizetype ReadAheadSize = 4096;
+    QByteArray FRxBuf;
+    qsizetype FRxPos = 0;
 };

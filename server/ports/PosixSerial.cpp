@@ -104,12 +104,24 @@ IoResult ReadBytes(int fd, qsizetype count, uint32_t totalMs, uint32_t intervalM
     IoResult r;
     if (count <= 0)
         return r;
+    const IoResult e = ReadInto(fd, r.data, count, count, totalMs, intervalMs);
+    r.error = e.error;
+    r.hangup = e.hangup;
+    return r;
+}
+
+IoResult ReadInto(int fd, QByteArray &buf, qsizetype count, qsizetype limit, uint32_t totalMs, uint32_t intervalMs)
+{
+    IoResult r;
+    if (buf.size() >= count)
+        return r;
+    limit = std::max(limit, count);
     const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
-    Clock::time_point gapEnd{};
-    char buf[4096];
-    while (r.data.size() < count) {
+    // Bytes already held count as received just now for the gap between bytes.
+    Clock::time_point gapEnd = Clock::now() + std::chrono::milliseconds(intervalMs);
+    while (buf.size() < count) {
         int64_t wait = MsLeft(deadline);
-        if (!r.data.isEmpty() && intervalMs > 0)
+        if (!buf.isEmpty() && intervalMs > 0)
             wait = std::min(wait, MsLeft(gapEnd));
         pollfd p{fd, POLLIN, 0};
         const int n = ::poll(&p, 1, int(wait));
@@ -120,22 +132,25 @@ IoResult ReadBytes(int fd, qsizetype count, uint32_t totalMs, uint32_t intervalM
             return r;
         }
         if (n == 0) {
-            if (MsLeft(deadline) == 0 || (!r.data.isEmpty() && intervalMs > 0 && MsLeft(gapEnd) == 0))
+            if (MsLeft(deadline) == 0 || (!buf.isEmpty() && intervalMs > 0 && MsLeft(gapEnd) == 0))
                 return r;
             continue;
         }
         if (p.revents & POLLIN) {
-            const size_t want = size_t(std::min<qsizetype>(count - r.data.size(), qsizetype(sizeof buf)));
-            const ssize_t got = ::read(fd, buf, want);
+            // With no data waiting a raw line reads 0: only after POLLIN does 0 mean a hang-up.
+            const qsizetype old = buf.size();
+            buf.resize(limit);
+            const ssize_t got = ::read(fd, buf.data() + old, size_t(limit - old));
+            const int err = errno;
+            buf.resize(old + std::max<qsizetype>(0, got));
             if (got > 0) {
-                r.data.append(buf, qsizetype(got));
                 gapEnd = Clock::now() + std::chrono::milliseconds(intervalMs);
                 continue;
             }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            if (got < 0 && (err == EAGAIN || err == EINTR))
                 continue;
-            r.error = got < 0 ? errno : EIO;
-            r.hangup = got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV;
+            r.error = got < 0 ? err : EIO;
+            r.hangup = got == 0 || err == EIO || err == ENXIO || err == ENODEV;
             return r;
         }
         if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -38,6 +38,10 @@ bool Flush(int fd, int &err);
 // Reads up to count bytes: waits at most totalMs for the whole read; once a
 // byte is in, a pause longer than intervalMs (when > 0) ends it.
 IoResult ReadBytes(int fd, qsizetype count, uint32_t totalMs, uint32_t intervalMs);
+// The same wait, appending to buf until it holds count bytes; each read takes
+// whatever is waiting, up to limit bytes in buf. Bytes already in buf count as
+// just received. The result's data stays empty.
+IoResult ReadInto(int fd, QByteArray &buf, qsizetype count, qsizetype limit, uint32_t totalMs, uint32_t intervalMs);
 // Writes all of data within limitMs.
 IoResult WriteBytes(int fd, const QByteArray &data, uint32_t limitMs);
 

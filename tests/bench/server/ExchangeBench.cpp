@@ -99,8 +99,23 @@ void BM_RawPtyRoundTrip(benchmark::State &state)
     ::close(master);
 }
 
+// The protocol's work on the same frames without any I/O: both frames
+// encoded, as many check sums and stuffing passes as one exchange makes.
+void BM_Protocol2Frames(benchmark::State &state)
+{
+    TPrinterProtocol2 codec(nullptr, nullptr);
+    const QByteArray command = QByteArray(1, '\xFC') + QByteArray(int(state.range(0)), '\x11');
+    const QByteArray answer = QByteArray::fromHex("FC00") + QByteArray(int(state.range(0)), '\x11');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(codec.Encode(command));
+        benchmark::DoNotOptimize(codec.Encode(answer));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_Protocol2Frames)->Arg(1)->Arg(64)->Arg(250);
 BENCHMARK(BM_RawPtyRoundTrip)->Arg(1)->Arg(64)->Arg(250)->UseRealTime();
 BENCHMARK(BM_Protocol2Exchange)->Arg(1)->Arg(64)->Arg(250)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "support/server/PtyDeviceEmulator.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,6 +17,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QByteArray Junk = QByteArray::fromHex("334455");
+
+// CRC-16 of protocol 2 (polynomial 0x1021, start 0xFFFF), by table: the
+// device's own per-byte work must stay small beside the server's in the benchmark.
+uint16_t Crc2(const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            uint16_t crc = uint16_t(i << 8);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+            t[size_t(i)] = crc;
+        }
+        return t;
+    }();
+    uint16_t crc = 0xFFFF;
+    for (char c : data)
+        crc = uint16_t((crc << 8) ^ table[((crc >> 8) ^ uint8_t(c)) & 0xFF]);
+    return crc;
+}
 
 QByteArray Word(uint16_t v)
 {
@@ -163,6 +184,11 @@ void TPtyDeviceEmulator::Run()
 
 bool TPtyDeviceEmulator::ReadByte(uint8_t &b, int timeoutMs)
 {
+    // A byte already read costs no clock reading.
+    if (FInPos < FIn.size()) {
+        b = uint8_t(FIn[FInPos++]);
+        return true;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (Fill()) {
@@ -305,7 +331,7 @@ void TPtyDeviceEmulator::OnByte1(uint8_t b)
 QByteArray TPtyDeviceEmulator::Frame2(uint16_t number, const QByteArray &data)
 {
     QByteArray body = Word(uint16_t(data.size() + 2)) + Word(number) + data;
-    uint16_t crc = TPrinterProtocol2::GetCrc(body);
+    uint16_t crc = Crc2(body);
     if (Take(BadCheckSum))
         crc ^= 0x5A5A;
     body += Word(crc);
@@ -341,7 +367,7 @@ void TPtyDeviceEmulator::OnByte2(uint8_t b)
     if (!readWord(len))
         return;
     if (len == 0) {
-        if (!readWord(crc) || crc != TPrinterProtocol2::GetCrc(Word(0)))
+        if (!readWord(crc) || crc != Crc2(Word(0)))
             return;
         uint16_t number = uint16_t(FNumber.load());
         SendLaterOrNow(Frame2(number, QByteArray()));
@@ -351,13 +377,14 @@ void TPtyDeviceEmulator::OnByte2(uint8_t b)
     if (len < 2 || !readWord(number))
         return;
     QByteArray data;
+    data.reserve(len - 2);
     for (int i = 0; i < len - 2; ++i) {
         uint8_t v = 0;
         if (!readStuffed(v))
             return;
         data.append(char(v));
     }
-    if (!readWord(crc) || crc != TPrinterProtocol2::GetCrc(Word(len) + Word(number) + data))
+    if (!readWord(crc) || crc != Crc2(Word(len) + Word(number) + data))
         return;
     FScheduled.clear();
     QByteArray answer;
