@@ -1,5 +1,7 @@
 #include "server/protocols/PrinterProtocol2.h"
 
+#include "shared/Crc16.h"
+
 #include "platform/Exceptions.h"
 #include "server/protocols/ProtocolUtils.h"
 #include "shared/DriverError.h"
@@ -43,13 +45,7 @@ TPrinterProtocol2::TPrinterProtocol2(const ISerialPortPtr &port, TConnectionPara
 
 uint16_t TPrinterProtocol2::GetCrc(const QByteArray &data)
 {
-    uint16_t crc = 0xFFFF;
-    for (char c : data) {
-        crc ^= uint16_t(uint8_t(c)) << 8;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
-    }
-    return crc;
+    return CRCCITT16(data, 0x1021, 0xFFFF);
 }
 
 QByteArray TPrinterProtocol2::Stuff(const QByteArray &body)

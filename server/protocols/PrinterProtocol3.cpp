@@ -1,5 +1,7 @@
 #include "server/protocols/PrinterProtocol3.h"
 
+#include "shared/Crc16.h"
+
 #include "platform/Exceptions.h"
 #include "server/protocols/ProtocolUtils.h"
 #include "shared/DriverError.h"
@@ -11,13 +13,7 @@ TPrinterProtocol3::TPrinterProtocol3(const ISerialPortPtr &port, TConnectionPara
 
 uint16_t TPrinterProtocol3::GetCrc(const QByteArray &data)
 {
-    uint16_t crc = 0xFFFF;
-    for (char c : data) {
-        crc ^= uint16_t(uint8_t(c)) << 8;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x8005) : uint16_t(crc << 1);
-    }
-    return crc;
+    return CRCCITT16(data, 0x8005, 0xFFFF);
 }
 
 QByteArray TPrinterProtocol3::Encode(const QByteArray &data)

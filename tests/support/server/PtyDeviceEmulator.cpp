@@ -1,5 +1,7 @@
 #include "support/server/PtyDeviceEmulator.h"
 
+#include "shared/Crc16.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -22,20 +24,7 @@ const QByteArray Junk = QByteArray::fromHex("334455");
 // device's own per-byte work must stay small beside the server's in the benchmark.
 uint16_t Crc2(const QByteArray &data)
 {
-    static const auto table = [] {
-        std::array<uint16_t, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            uint16_t crc = uint16_t(i << 8);
-            for (int k = 0; k < 8; ++k)
-                crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
-            t[size_t(i)] = crc;
-        }
-        return t;
-    }();
-    uint16_t crc = 0xFFFF;
-    for (char c : data)
-        crc = uint16_t((crc << 8) ^ table[((crc >> 8) ^ uint8_t(c)) & 0xFF]);
-    return crc;
+    return CRCCITT16(data, 0x1021, 0xFFFF);
 }
 
 QByteArray Word(uint16_t v)
