@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
@@ -147,6 +148,14 @@ TfmAbout::TfmAbout(QWidget *parent) : TBaseForm(parent), FSettings(AboutSettings
     layout->addLayout(links);
     layout->addStretch(1);
     layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+}
+
+void TfmAbout::showEvent(QShowEvent *event)
+{
+    TBaseForm::showEvent(event);
+    // Centred on the screen, not over the window that opened it.
+    if (QScreen *s = screen())
+        move(s->geometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 void ShowAboutBox(QWidget *parent, const QString &Title, const QStringList &Lines)

@@ -38,6 +38,9 @@ public:
     QLabel *lblSupportMail;
     QPushButton *btnOK;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     TAboutSettings FSettings;
 };

@@ -247,13 +247,18 @@ void TfmReasonCodes::FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)
 bool TfmReasonCodes::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == scrlbx->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        // Shift+wheel arrives as a horizontal delta on some platforms.
-        int delta = wheel->angleDelta().y() ? wheel->angleDelta().y() : wheel->angleDelta().x();
-        FormMouseWheel(wheel->modifiers(), delta);
+        wheelEvent(static_cast<QWheelEvent *>(event));
         return true;
     }
     return TBaseForm::eventFilter(watched, event);
+}
+
+void TfmReasonCodes::wheelEvent(QWheelEvent *event)
+{
+    // Shift+wheel arrives as a horizontal delta on some platforms.
+    int delta = event->angleDelta().y() ? event->angleDelta().y() : event->angleDelta().x();
+    FormMouseWheel(event->modifiers(), delta);
+    event->accept();
 }
 
 void TfmReasonCodes::btnOkClick()

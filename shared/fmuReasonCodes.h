@@ -8,6 +8,7 @@
 class QCheckBox;
 class QPushButton;
 class QScrollArea;
+class QWheelEvent;
 class QWidget;
 
 // One defined bit of the extended reason code with its text.
@@ -55,6 +56,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A wheel turn anywhere on the form scrolls the list.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void btnOkClick();

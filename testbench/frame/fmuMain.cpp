@@ -504,9 +504,14 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
             return !PasteAllowed(QGuiApplication::clipboard()->text(QClipboard::Selection));
         return false;
     }
-    case QEvent::FocusOut:
-        Guard([this] { edtPasswordExit(); });
+    case QEvent::FocusOut: {
+        // Only a move to another control leaves the field; a message box or
+        // another window taking the focus does not.
+        Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Guard([this] { edtPasswordExit(); });
         return false;
+    }
     default:
         return false;
     }

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -31,9 +32,16 @@ TEST_F(AboutBoxTest, ShowsTitleLinesAndTheMakersSettings)
     }
     QString title, firm, mail;
     QStringList lines;
+    QPoint centre, screenCentre;
+    // The opener sits in a corner; the box still opens in the screen's centre.
+    QWidget opener;
+    opener.setGeometry(0, 0, 200, 100);
+    opener.show();
     QTimer::singleShot(0, [&] {
         QWidget *w = QApplication::activeModalWidget();
         ASSERT_NE(w, nullptr);
+        centre = w->frameGeometry().center();
+        screenCentre = w->screen()->geometry().center();
         EXPECT_EQ(w->objectName(), QStringLiteral("fmAbout"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("О программе"));
         title = w->findChild<QLabel *>("NameLabel")->text();
@@ -44,7 +52,8 @@ TEST_F(AboutBoxTest, ShowsTitleLinesAndTheMakersSettings)
             lines << list->item(i)->text();
         QTest::mouseClick(w->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
     });
-    ShowAboutBox(nullptr, QStringLiteral("Zelmo"), {QStringLiteral("Версия 1"), QStringLiteral("Версия 2")});
+    ShowAboutBox(&opener, QStringLiteral("Zelmo"), {QStringLiteral("Версия 1"), QStringLiteral("Версия 2")});
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
     EXPECT_EQ(title, QStringLiteral("Zelmo"));
     EXPECT_EQ(firm, QStringLiteral("Фирма"));
     EXPECT_TRUE(mail.contains(QStringLiteral("help@test.invalid")));

@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
@@ -128,6 +130,15 @@ TEST_F(ReasonCodesDialogTest, ShiftWheelScrollsSideways)
     EXPECT_EQ(h->value(), 200);
     dlg.FormMouseWheel(Qt::ShiftModifier, -120);
     EXPECT_EQ(v->value(), 80);
+    EXPECT_EQ(h->value(), 320);
+
+    // A turn over the bottom panel reaches the form (a real one climbs up
+    // from the button; a synthesized one does not): the list scrolls as well.
+    QPointF at(dlg.pnlBotton->geometry().center());
+    QWheelEvent wheel(at, dlg.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&dlg, &wheel);
+    EXPECT_EQ(v->value(), 200);
     EXPECT_EQ(h->value(), 320);
 }
 

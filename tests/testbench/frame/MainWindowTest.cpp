@@ -262,6 +262,19 @@ TEST_F(MainWindowTest, PasswordTextThatDoesNotReadKeepsTheDriversValue)
     EXPECT_EQ(Driver().Password, 30);
     form.edtPassword->setText(QStringLiteral("$1F"));
     EXPECT_EQ(Driver().Password, 31);
+
+    // The error box taking the focus is no leaving of the field: the text
+    // stays for correcting; moving to another control shows the driver's value.
+    answers.Clear();
+    form.edtPassword->setText(QStringLiteral("31."));
+    EXPECT_EQ(answers.Count(), 1);
+    QFocusEvent toBox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(form.edtPassword, &toBox);
+    EXPECT_EQ(form.edtPassword->text(), QStringLiteral("31."));
+    QFocusEvent toControl(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(form.edtPassword, &toControl);
+    EXPECT_EQ(form.edtPassword->text(), QStringLiteral("31"));
+    EXPECT_EQ(Driver().Password, 31);
 }
 
 TEST_F(MainWindowTest, SettingsSurviveANewWindow)
