@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +150,9 @@ TfmMain::TfmMain(QWidget *parent) : QWidget(parent)
     resize(730, 458);
     FIndex = -1;
     CreatePages();
+    // Centred once it has grown to its largest page.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 TfmMain::~TfmMain()

@@ -40,7 +40,14 @@ TfmFFD::TfmFFD(QWidget *parent) : TParamPage(parent)
 
 void TfmFFD::PageShow()
 {
-    const int code = ReadFFDVersion();
+    int code = 0;
+    try {
+        code = ReadFFDVersion();
+    } catch (...) {
+        Driver().Disconnect();
+        throw;
+    }
+    Driver().Disconnect();
     const int index = cbbFFD->findData(code);
     cbbFFD->setCurrentIndex(index < 0 ? 0 : index);
 }
@@ -49,18 +56,27 @@ void TfmFFD::Next()
 {
     const int code = cbbFFD->currentData().toInt();
     TKelvo &d = Driver();
-    CheckDriverResult(d.GetDeviceMetrics());
-    if (int(d.UModel) != 152 && !CapCashCore()) {
-        CheckDriverResult(d.GetECRStatus());
-        const QString version = d.ECRSoftVersion;
-        const bool known = version.startsWith(QLatin1Char('D')) || version == QLatin1String("C.3")
-                        || version == QLatin1String("E.3") || version == QLatin1String("T.3");
-        if (!known && code == 4
-            && MessageBox(this,
-                          QStringLiteral("Установленная в ККТ версия прошивки\nскорее всего несовместима ФФД 1.2\nВы уверены, что хотите продолжить?"),
-                          QStringLiteral("Внимание!"), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
-            Abort();
+    bool warn = false;
+    try {
+        CheckDriverResult(d.GetDeviceMetrics());
+        if (int(d.UModel) != 152 && !CapCashCore()) {
+            CheckDriverResult(d.GetECRStatus());
+            const QString version = d.ECRSoftVersion;
+            const bool known = version.startsWith(QLatin1Char('D')) || version == QLatin1String("C.3")
+                            || version == QLatin1String("E.3") || version == QLatin1String("T.3");
+            warn = !known && code == 4;
+        }
+    } catch (...) {
+        d.Disconnect();
+        throw;
     }
+    // The port is free again before the user is asked.
+    d.Disconnect();
+    if (warn
+        && MessageBox(this,
+                      QStringLiteral("Установленная в ККТ версия прошивки\nскорее всего несовместима ФФД 1.2\nВы уверены, что хотите продолжить?"),
+                      QStringLiteral("Внимание!"), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+        Abort();
     Controller().RegParams.FFD = code;
     Controller().NextPageClass = &TfmOFDParams::staticMetaObject;
 }

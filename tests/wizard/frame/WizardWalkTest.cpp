@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -115,6 +116,10 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     TfmMain &w = Open();
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Velkor: Marovia ")));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (64-bit)")));
+    EXPECT_EQ(w.size(), QSize(730, 458));
+    // Centred up to the window frame's few pixels.
+    const QPoint offCentre = w.geometry().center() - w.screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 10);
     EXPECT_EQ(w.PageIndex(), 0);
     EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Подключите устройство"));
     EXPECT_FALSE(w.btnPrev->isEnabled());
@@ -423,8 +428,9 @@ TEST_F(WizardWalkTest, DriverRefusals)
         auto *page = PageOf<TfmConnectDevice>();
         EXPECT_EQ(w.btnNext->isEnabled(), c.next) << c.version[3];
         EXPECT_EQ(page->lblInfo->isHidden(), c.start == nullptr);
-        if (c.start)
+        if (c.start) {
             EXPECT_EQ(page->lblInfo->text(), QString::fromUtf8(c.start));
+        }
         EXPECT_EQ(w.btnMenu->isEnabled(), !c.missing);
         Window.reset();
     }

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "support/kelvo/KelvoEnv.h"
+#include "support/kelvo/ScriptedDevice.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/pages/fmuFFD.h"
 #include "wizard/registration/untDriver.h"
@@ -26,6 +27,7 @@ protected:
     void TearDown() override
     {
         FreeDriver();
+        SetDriverFactory({});
         KelvoEnvTest::TearDown();
     }
 
@@ -75,6 +77,50 @@ TEST_F(FFDPageTest, WarnsOnlyForFirmwareNotKnownToTakeFormat12)
             EXPECT_EQ(Answers.Count(), boxes) << c.version;
             EXPECT_EQ(Controller().RegParams.FFD, c.item ? 4 : 2);
         }
+        Answers.Clear();
+    }
+}
+
+TEST_F(FFDPageTest, EveryDeviceActionFreesThePort)
+{
+    auto device = std::make_shared<ScriptedDevice>();
+    device->SetModelParam(28, false);
+    FreeDriver();
+    SetDriverFactory([device] { return std::make_unique<TKelvo>(device); });
+    TfmFFD page;
+    const struct
+    {
+        const char *name;
+        KelvoOp failing; // KelvoOp::Disconnect: nothing fails
+        int item;
+        bool raises;
+    } cases[] = {
+        {"show", KelvoOp::Disconnect, 0, false},
+        {"show", KelvoOp::ReadTable, 0, true},
+        {"next", KelvoOp::Disconnect, 0, false},
+        {"next", KelvoOp::Disconnect, 1, true}, // the firmware warning answered with Cancel
+        {"next", KelvoOp::GetDeviceMetrics, 0, true},
+        {"next", KelvoOp::GetECRStatus, 0, true},
+    };
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.name) + " " + KelvoOpName(c.failing);
+        device->ClearLog();
+        if (c.failing != KelvoOp::Disconnect)
+            device->SetResults(c.failing, {1});
+        page.cbbFFD->setCurrentIndex(c.item);
+        Answers.PushButton(IDCANCEL);
+        bool raised = false;
+        try {
+            if (std::string(c.name) == "show")
+                page.PageShow();
+            else
+                page.Next();
+        } catch (...) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises) << label;
+        ASSERT_FALSE(device->Operations().isEmpty()) << label;
+        EXPECT_EQ(device->Operations().last(), QStringLiteral("Disconnect")) << label;
         Answers.Clear();
     }
 }
