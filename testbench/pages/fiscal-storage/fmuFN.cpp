@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "platform/Dialogs.h"
@@ -37,11 +38,11 @@ QString Blanks2(const char *text)
 }
 
 // One line per bit after a header line with the whole value.
-void AddBitBlock(TReportLines &report, const QString &header, int value, const QList<const char *> &bits)
+void AddBitBlock(TReportLines &report, const QString &header, int value, const QStringList &names)
 {
     report.AddLine(header, QString::number(value));
-    for (int bit = 0; bit < bits.size(); ++bit)
-        report.AddBool(Blanks2(bits[bit]), TestBit(value, bit));
+    for (int bit = 0; bit < names.size(); ++bit)
+        report.AddBool(names[bit], TestBit(value, bit));
 }
 
 } // namespace
@@ -466,22 +467,24 @@ void TfmFN::AddDoc21()
 
 void TfmFN::AddTaxSystem()
 {
+    // These resource texts carry their two blanks themselves.
     AddBitBlock(*this, GetRes("Код сист. налогообложения"), Driver().TaxType,
-                {"ОСН", "УСН доход", "УСН доход минус расход", "ЕНВД", "ЕСХН", "Патент"});
+                {GetRes("  ОСН"), GetRes("  УСН доход"), GetRes("  УСН доход минус расход"), GetRes("  ЕНВД"),
+                 GetRes("  ЕСХН"), GetRes("  Патент")});
 }
 
 void TfmFN::AddWorkMode()
 {
     AddBitBlock(*this, GetRes("Режим работы"), Driver().WorkMode,
-                {"Шифрование", "Автономный режим", "Автоматический режим", "Применение в сфере услуг", "Режим БСО",
-                 "Применение в Интернет"});
+                {GetRes("  Шифрование"), GetRes("  Автономный режим"), GetRes("  Автоматический режим"),
+                 GetRes("  Применение в сфере услуг"), GetRes("  Режим БСО"), GetRes("  Применение в Интернет")});
 }
 
 void TfmFN::AddWorkModeEx()
 {
     AddBitBlock(*this, GetRes("Расширенные признаки работы ККТ"), Driver().WorkModeEx,
-                {"Продажа подакцизного товара", "Признак проведения азартных игр", "Признак проведения лотереи",
-                 "Признак установки принтера в автомате"});
+                {Blanks2("Продажа подакцизного товара"), Blanks2("Признак проведения азартных игр"),
+                 Blanks2("Признак проведения лотереи"), Blanks2("Признак установки принтера в автомате")});
 }
 
 void TfmFN::AddRegistrationReasonCodeEx()

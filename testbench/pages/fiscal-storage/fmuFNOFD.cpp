@@ -259,7 +259,7 @@ void TfmFNOFD::AddExchangeLog()
 {
     TDriver &d = Driver();
     AddSeparator();
-    AddText(QLatin1Char(' ') + GetRes("Лог обмена с ОФД"));
+    AddText(GetRes(" Лог обмена с ОФД"));
     AddSeparator();
     const int flag = d.ReadTableInt(20, 1, 6);
     const int code = d.ReadTableInt(20, 1, 7);
@@ -275,7 +275,7 @@ void TfmFNOFD::AddExchangeParams()
 {
     TDriver &d = Driver();
     AddSeparator();
-    AddText(QLatin1Char(' ') + GetRes("Параметры обмена с ОФД"));
+    AddText(GetRes(" Параметры обмена с ОФД"));
     AddSeparator();
     AddText(QStringLiteral(" ИНН ОФД    : ") + TableText(18, 1, 12));
     AddText(QStringLiteral(" Сервер ОФД : ") + TableText(19, 1, 1));
