@@ -125,11 +125,11 @@ int TZelmo::ClearResult()
 
 int TZelmo::LockedResult(const TLockerRec &Holder)
 {
+    // One arg() call: a "%1" inside a client's names must stay literal.
     return SetResult(E_PORTLOCKED, SPortLocked()
                                        + QStringLiteral(" %1.%2.'%3'")
-                                             .arg(Holder.CompName)
-                                             .arg(Holder.AppPID)
-                                             .arg(Holder.AppName));
+                                             .arg(Holder.CompName, QString::number(Holder.AppPID),
+                                                  Holder.AppName));
 }
 
 int TZelmo::HandleException(const Exception &E)
@@ -221,7 +221,8 @@ QString TZelmo::SendData(int CmdTimeout, const QString &TxData, int &ResultCode)
         TPrinterPort *port = FPortLink->Port();
         port->OpenPort(FID);
         TPortExchange exchange(port);
-        port->SendData(uint32_t(std::max(0, CmdTimeout)), data);
+        // The port takes the timeout unsigned: a negative one is a long wait.
+        port->SendData(uint32_t(CmdTimeout), data);
         const QString answer = DataToHex(port->Answer());
         FRawAnswer = DataToHex(port->RawAnswer());
         FRawTxData = DataToHex(port->RawTxData());

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -271,6 +272,9 @@ void TfmMain::CreateControls()
     connect(chbAutoUnlock, &QCheckBox::toggled, this, [this] { ModifiedClick(); });
     connect(chbAutoCancel, &QCheckBox::toggled, this, [this] { ModifiedClick(); });
     connect(chbTCPEnabled, &QCheckBox::toggled, this, [this] { chbTCPEnabledClick(); });
+    // The spin box takes the edit's keys (it is the edit's focus proxy).
+    udTimeout->installEventFilter(this);
+    edtTimeout->installEventFilter(this);
     connect(lvPorts, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { UpdateUnlockButton(current); });
     Bind(btnOK, &QPushButton::clicked, &TfmMain::btnOKClick);
@@ -286,6 +290,30 @@ void TfmMain::ModifiedClick()
 {
     btnApply->setEnabled(true);
     chbAutoCancel->setEnabled(chbAutoUnlock->isChecked());
+}
+
+// Enter: the typed text as the timeout; text that is no number is an error
+// and stays on screen.
+void TfmMain::edtTimeoutKeyDown()
+{
+    bool ok = false;
+    const int value = edtTimeout->text().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(edtTimeout->text()));
+    if (value != udTimeout->value()) {
+        udTimeout->setValue(value);
+        btnApply->setEnabled(true);
+    }
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == udTimeout || watched == edtTimeout) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return !Guard([this] { edtTimeoutKeyDown(); });
+    }
+    return TBaseForm::eventFilter(watched, event);
 }
 
 void TfmMain::UpdateTCPControls()

@@ -78,6 +78,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
@@ -92,6 +93,7 @@ private:
     void ClientsChanged(TZelmo *Sender, TChangeType ChangeType);
     void ModifiedClick();
     void chbTCPEnabledClick();
+    void edtTimeoutKeyDown();
     void btnOKClick();
     void btnCancelClick();
     void btnUnlockPortClick();

@@ -1,5 +1,7 @@
 // The automation object with several clients on emulated devices.
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "server/com/Zelmo.h"
 #include "server/ports/ComPort.h"
 #include "server/ports/ServerSettings.h"
+#include "shared/LogFile.h"
 #include "support/server/PtyDeviceEmulator.h"
 
 namespace {
@@ -87,6 +90,13 @@ TEST_F(ZelmoTest, SecondClientsLockIsRefusedWithTheHoldersText)
     EXPECT_EQ(b->LockPort(dev.Com), 0);
     EXPECT_EQ(a->LockPort(dev.Com), -18);
     EXPECT_EQ(a->ResultDescription(), QStringLiteral("Порт заблокирован POS2.99.'back.exe'"));
+
+    // Names are shown as given, place markers and all.
+    auto c = Client(5, "50%1.exe", "PC%1");
+    EXPECT_EQ(b->UnlockPort(), 0);
+    EXPECT_EQ(c->LockPort(dev.Com), 0);
+    EXPECT_EQ(a->LockPort(dev.Com), -18);
+    EXPECT_EQ(a->ResultDescription(), QStringLiteral("Порт заблокирован PC%1.5.'50%1.exe'"));
 }
 
 TEST_F(ZelmoTest, AdminUnlocks)
@@ -159,6 +169,25 @@ TEST_F(ZelmoTest, DeviceErrorIsTheResult)
     EXPECT_EQ(code, 0x4F);
     EXPECT_EQ(z->ResultCode(), 0x4F);
     EXPECT_EQ(z->ResultDescription(), "");
+}
+
+TEST_F(ZelmoTest, NegativeCommandTimeoutIsALongWait)
+{
+    // The line's trace shows the answer timeout the protocol was given.
+    QTemporaryDir dir;
+    const QString log = dir.path() + QStringLiteral("/t.log");
+    GetLogFile()->SetFileName(log);
+    GetLogFile()->SetEnabled(true);
+    struct Off { ~Off() { FreeLogFile(); } } off;
+    auto z = Client(1, "a", "A");
+    ASSERT_EQ(z->OpenPort(dev.Com, BaudCode, LineTimeout), 0);
+    int code = -1;
+    EXPECT_EQ(z->SendData(-1, "fc", code), "fc00");
+    EXPECT_EQ(code, 0);
+    FreeLogFile(); // closes the file
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("SetCmdTimeout: 2147483647"));
 }
 
 TEST_F(ZelmoTest, SilentDeviceGivesNoConnection)

@@ -133,6 +133,18 @@ TEST_F(TrayWindowTest, CancelDropsEditsAndBadPortChangesNothing)
     EXPECT_FALSE(ServerSettings.TCPEnabled);
     EXPECT_FALSE(w.Server()->Active());
     EXPECT_EQ(StoredInt("TCPEnabled"), 0);
+
+    // Enter in the timeout edit: no number is the conversion error, and the
+    // text stays; a number is taken.
+    w.edtTimeout->clear();
+    QTest::keyClick(w.udTimeout, Qt::Key_Return);
+    ASSERT_EQ(answers.Count(), 2);
+    EXPECT_EQ(answers.Last().text, QStringLiteral("'' is not a valid integer value"));
+    EXPECT_EQ(w.edtTimeout->text(), QString());
+    w.edtTimeout->setText(QStringLiteral("42"));
+    QTest::keyClick(w.udTimeout, Qt::Key_Return);
+    EXPECT_EQ(answers.Count(), 2);
+    EXPECT_EQ(w.udTimeout->value(), 42);
 }
 
 TEST_F(TrayWindowTest, TcpPortInUseEndsTheStart)
