@@ -226,3 +226,17 @@ QString TestBenchParamKey()
 {
     return QStringLiteral("\\SOFTWARE\\Ostrevan\\Tests\\Kelvo\\A4\\Param");
 }
+
+void LoadFormParams(QWidget *form)
+{
+    TRegistry reg;
+    if (reg.OpenKey(TestBenchParamKey(), false))
+        LoadControlParams(form->objectName(), form, reg);
+}
+
+void SaveFormParams(QWidget *form)
+{
+    TRegistry reg;
+    if (reg.OpenKey(TestBenchParamKey(), true))
+        SaveControlParams(form->objectName(), form, reg);
+}

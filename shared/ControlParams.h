@@ -41,3 +41,8 @@ constexpr int MaxSavedTextLength = 4096;
 
 // The test bench's settings key under the current user.
 QString TestBenchParamKey();
+
+// A start-up dialog's values under the form's name in that key: loading
+// opens the key without creating it, saving creates it when missing.
+void LoadFormParams(QWidget *form);
+void SaveFormParams(QWidget *form);

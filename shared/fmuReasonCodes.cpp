@@ -226,16 +226,12 @@ QCheckBox *TfmReasonCodes::FindCheckBox(int Tag) const
 
 void TfmReasonCodes::LoadParams()
 {
-    TRegistry reg;
-    if (reg.OpenKey(TestBenchParamKey(), false))
-        LoadControlParams(objectName(), this, reg);
+    LoadFormParams(this);
 }
 
 void TfmReasonCodes::SaveParams()
 {
-    TRegistry reg;
-    if (reg.OpenKey(TestBenchParamKey(), true))
-        SaveControlParams(objectName(), this, reg);
+    SaveFormParams(this);
 }
 
 void TfmReasonCodes::FormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)

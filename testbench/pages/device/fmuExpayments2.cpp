@@ -62,16 +62,12 @@ TfmExPayments2::~TfmExPayments2()
 
 void TfmExPayments2::LoadParams()
 {
-    TRegistry reg;
-    if (reg.OpenKey(TestBenchParamKey(), false))
-        LoadControlParams(objectName(), this, reg);
+    LoadFormParams(this);
 }
 
 void TfmExPayments2::SaveParams()
 {
-    TRegistry reg;
-    if (reg.OpenKey(TestBenchParamKey(), true))
-        SaveControlParams(objectName(), this, reg);
+    SaveFormParams(this);
 }
 
 void TfmExPayments2::ReadSavedSums()

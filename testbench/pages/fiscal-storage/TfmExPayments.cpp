@@ -53,16 +53,12 @@ TfmExPayments::~TfmExPayments()
 
 void TfmExPayments::LoadParams()
 {
-    TRegistry reg;
-    if (reg.OpenKey(TestBenchParamKey(), false))
-        LoadControlParams(objectName(), this, reg);
+    LoadFormParams(this);
 }
 
 void TfmExPayments::SaveParams()
 {
-    TRegistry reg;
-    if (reg.OpenKey(TestBenchParamKey(), true))
-        SaveControlParams(objectName(), this, reg);
+    SaveFormParams(this);
 }
 
 void TfmExPayments::UpdateObject()

@@ -21,6 +21,9 @@ constexpr int Commands = 1000;
 constexpr int FirstCom = 401;
 constexpr TPtyDeviceEmulator::TProtocol Protocol = TPtyDeviceEmulator::Protocol2;
 constexpr int ProtocolType = 1; // protocol 2
+// Each emulated register works this long on a command: a device's time, as
+// on real hardware, which parallel ports overlap and a shared port cannot.
+constexpr int DeviceWorkUs = 150;
 
 // Sanitizers multiply the CPU work per exchange, so under them the run checks
 // that nothing is lost or misdelivered but not the speed-up.
@@ -115,6 +118,7 @@ TEST(ZelmoLoadTest, EightPortsRunInParallelSharedPortSerialises)
     std::vector<int> clientNumbers;
     for (int c = 0; c < Clients; ++c) {
         devices.push_back(std::make_unique<TPtyDeviceEmulator>(Protocol));
+        devices.back()->AnswerDelayUs = DeviceWorkUs;
         ASSERT_TRUE(devices.back()->Start());
         TComPort::SetDevicePath(FirstCom + c, devices.back()->SlavePath());
         own.push_back(FirstCom + c);
@@ -122,6 +126,7 @@ TEST(ZelmoLoadTest, EightPortsRunInParallelSharedPortSerialises)
         clientNumbers.push_back(c + 1);
     }
     TPtyDeviceEmulator sharedDevice(Protocol);
+    sharedDevice.AnswerDelayUs = DeviceWorkUs;
     ASSERT_TRUE(sharedDevice.Start());
     TComPort::SetDevicePath(FirstCom + Clients, sharedDevice.SlavePath());
 

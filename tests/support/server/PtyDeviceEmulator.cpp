@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "server/protocols/PrinterProtocol1.h"
@@ -255,6 +256,8 @@ void TPtyDeviceEmulator::SendLaterOrNow(const QByteArray &frame)
     QByteArray bytes = frame;
     if (Take(JunkBefore))
         bytes.prepend(Junk);
+    if (const int work = AnswerDelayUs.load(); work > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(work));
     const int late = LateAnswerMs.load();
     if (late > 0) {
         FScheduled = bytes;

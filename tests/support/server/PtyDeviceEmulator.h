@@ -41,6 +41,9 @@ public:
     std::atomic<bool> RefusePsel{false};    // protocol 3: no answer to PSEL
     std::atomic<int> NakFrames{0};          // protocol 1: refuse command frames with NAK
     std::atomic<int> LateAnswerMs{0};       // answer this long after the command
+    // The device's own work on every command, as a real register takes:
+    // load tests use it so that exchanges, not the machine, set the pace.
+    std::atomic<int> AnswerDelayUs{0};
     std::atomic<int> WrongFrameNumber{0};   // protocols 2, 3: answer with another number
     std::atomic<int> BadCheckSum{0};        // damage the check byte / CRC
     std::atomic<int> BadEscape{0};          // protocol 2: a 9F 00 pair in the answer
