@@ -189,16 +189,7 @@ bool TPrinterProtocol2::ReadStuffedByte(uint8_t &b)
         return false;
     if (b != Escape)
         return true;
-    uint8_t n = 0;
-    if (!ReadByte(n))
-        return false;
-    if (n == 0x81)
-        b = FrameStart;
-    else if (n == 0x83)
-        b = Escape;
-    else
-        return false;
-    return true;
+    return ReadEscapedByte(b);
 }
 
 bool TPrinterProtocol2::ReadEscapedByte(uint8_t &b)

@@ -10,6 +10,7 @@
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuBeforeCloseFN.h"
+#include "wizard/registration/Slip.h"
 #include "wizard/pages/fmuEnterSerial.h"
 #include "wizard/pages/fmuSelectClientType.h"
 #include "wizard/registration/untDriver.h"
@@ -21,15 +22,6 @@ TNowFunction FNow = nullptr;
 QDateTime Now()
 {
     return FNow ? FNow() : QDateTime::currentDateTime();
-}
-
-QString DateTimeText(const QDateTime &value)
-{
-    const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-         + locale.toString(value.time(), timeFormat.trimmed());
 }
 
 } // namespace

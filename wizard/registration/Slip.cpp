@@ -80,7 +80,8 @@ bool HasBit(unsigned value, int bit)
     return (value >> bit) & 1u;
 }
 
-// Date and time in the user's short date and long time, without a zone.
+} // namespace
+
 QString DateTimeText(const QDateTime &value)
 {
     const QLocale locale;
@@ -89,8 +90,6 @@ QString DateTimeText(const QDateTime &value)
     return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
          + locale.toString(value.time(), timeFormat.trimmed());
 }
-
-} // namespace
 
 QString ReasonCodeExText(int Bit)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QStringList>
 
 struct TRegParams;
@@ -43,6 +44,9 @@ QString FFDToStr(int Code);
 QString ReasonCodeToStr(int Code);
 // Text of an extended reason-code bit (0 to 21, 31); empty for other bits.
 QString ReasonCodeExText(int Bit);
+
+// Date and time in the user's short date and long time, without a zone.
+QString DateTimeText(const QDateTime &value);
 
 // Appends the registration report of Params to ASlip; WithResult adds the
 // header with the report's date, number and fiscal sign.
