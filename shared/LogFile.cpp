@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <atomic>
 #include <fcntl.h>
@@ -150,6 +151,8 @@ QString TLogFile::ValueText(const QVariant &value)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::VoidStar:
         return QString::number(reinterpret_cast<quintptr>(value.value<void *>()));
+    case QMetaType::QObjectStar:
+        return QString::number(reinterpret_cast<quintptr>(value.value<QObject *>()));
     default:
         return value.toString();
     }

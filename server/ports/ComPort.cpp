@@ -303,8 +303,10 @@ void TComPort::RaiseLastError(const QString &name, int err)
 
 void TComPort::LogCommErrors()
 {
-    if (!Opened())
+    if (!Opened()) {
+        FLogger.Error(QStringLiteral("ClearCommError function failed"));
         return;
+    }
     const PosixSerial::LineCounters c = PosixSerial::ReadCounters(FHandle);
     // Ptys keep no line error counters: nothing to report.
     if (!c.ok || !FCounters.ok) {

@@ -87,6 +87,9 @@ bool SetLine(int fd, int baud, int &err)
         err = errno;
         return false;
     }
+    // DTR and RTS are held low; a pty has no modem lines, so a failure is ignored.
+    const int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIC, &lines);
     return true;
 }
 

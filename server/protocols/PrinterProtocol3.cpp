@@ -108,7 +108,8 @@ void TPrinterProtocol3::Send(TCommandRec &command)
         SetCmdTimeout(uint32_t(saved));
         command.Answer = FAnswer;
     } catch (const std::exception &e) {
-        FLogger.Error(QStringLiteral("Send"), e);
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        FLogger.Error(ex ? ex->Message() : QString::fromLocal8Bit(e.what()));
         command.Answer.clear();
         throw;
     }

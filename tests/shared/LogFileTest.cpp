@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ TEST(LogFileTexts, QuotedAndValueTexts)
     EXPECT_EQ(TLogFile::ValueText(QVariant(QString())), QStringLiteral("NULL"));
     EXPECT_EQ(TLogFile::ValueText(QVariant(-42)), QStringLiteral("-42"));
     EXPECT_EQ(TLogFile::ValueText(QVariant(false)), QStringLiteral("False"));
+    QObject object;
+    EXPECT_EQ(TLogFile::ValueText(QVariant::fromValue(&object)), QString::number(reinterpret_cast<quintptr>(&object)));
     EXPECT_EQ(TLogFile::ListText({1, QStringLiteral("a"), QVariant()}), QStringLiteral("(1, 'a', NULL)"));
 }
 

@@ -1,4 +1,6 @@
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include "platform/Registry.h"
 #include "server/ports/ComPort.h"
 #include "shared/DriverError.h"
+#include "shared/LogFile.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -183,6 +186,24 @@ TEST_F(ComPortTest, UnpluggedDeviceClosesThePortAndReopenFails)
     EXPECT_EQ(CodeOf([&] { port.Open(); }), E_PORTOPEN);
     // A write on the closed port tries to reopen it.
     EXPECT_EQ(CodeOf([&] { port.Write(QByteArray("x")); }), E_PORTOPEN);
+}
+
+TEST_F(ComPortTest, FailedCallOnAClosedPortLogsThatLineErrorsCannotBeRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/t.log");
+    GetLogFile()->SetFileName(path);
+    GetLogFile()->SetEnabled(true);
+    TComPort port(&FParams);
+    uint8_t c = 0;
+    EXPECT_EQ(CodeOf([&] { port.ReadChar(c); }), E_NOHARDWARE);
+    FreeLogFile(); // closes the file
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    const qsizetype failed = log.indexOf("[ERROR] TComPort ReadFile ERROR: 0x00000009, ");
+    ASSERT_GE(failed, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf("[ERROR] TComPort ClearCommError function failed\r\n"), failed) << log.toStdString();
 }
 
 TEST_F(ComPortTest, PurgeDiscardsUnreadInput)

@@ -1,8 +1,12 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "server/protocols/PrinterProtocol3.h"
+#include "shared/CodePages.h"
+#include "shared/LogFile.h"
 #include "support/server/FakeSerialPort.h"
 #include "tests/server/protocols/ProtocolTestUtils.h"
 
@@ -67,10 +71,19 @@ TEST_F(Protocol3Test, SelectsTheProtocolThenSendsFrameTwo)
 
 TEST_F(Protocol3Test, RefusedSelectIsTheProtocolText)
 {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/trace.log");
+    GetLogFile()->SetFileName(path);
+    GetLogFile()->SetEnabled(true);
     QString text;
     EXPECT_EQ(Run(&text), -8);
+    FreeLogFile(); // closes the file
     EXPECT_EQ(text, QStringLiteral("Многоканальный протокол не поддерживается."));
     EXPECT_EQ(FPort->Writes, QList<QByteArray>({PSEL}));
+    // The exception is logged as its message alone.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(AnsiToText(f.readAll()).contains(QStringLiteral("[ERROR] TPrinterProtocol3 Многоканальный протокол не поддерживается.\r\n")));
     Script({{Hex("15"), 0}});
     EXPECT_EQ(Run(), -8);
 }
