@@ -30,7 +30,7 @@ struct LineCounters
 int OpenDevice(const QString &path, int &err);
 void CloseDevice(int fd);
 
-// Raw 8 data bits, no parity, one stop bit, no flow control, at baud.
+// Raw 8 data bits, no parity, one stop bit, no flow control, DTR and RTS low, at baud.
 bool SetLine(int fd, int baud, int &err);
 // Discards input and output not yet read by either side.
 bool Flush(int fd, int &err);
