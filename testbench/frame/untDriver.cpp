@@ -1,6 +1,9 @@
 #include "testbench/frame/untDriver.h"
 
+#include <QLocale>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <mutex>
 
@@ -15,11 +18,14 @@ namespace {
 
 std::atomic<int> gBusyPause{50};
 
-// Text to a 32-bit integer as the platform's StrToInt reads it: blanks
-// around, a sign, decimal digits or hex after "$" or "0x".
+// Text to a 32-bit integer as the platform's StrToInt reads it: leading
+// blanks (trailing ones are an error), a sign, decimal digits or hex after
+// "$", "x" or "0x".
 int TextToInt(const QString &text)
 {
-    QString s = text.trimmed();
+    QString s = text;
+    while (s.startsWith(QLatin1Char(' ')))
+        s.remove(0, 1);
     bool negative = false;
     if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
         negative = s.startsWith(QLatin1Char('-'));
@@ -32,13 +38,60 @@ int TextToInt(const QString &text)
     } else if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
         s.remove(0, 2);
         base = 16;
+    } else if (s.startsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
+        s.remove(0, 1);
+        base = 16;
     }
-    bool ok = !s.isEmpty() && !s.startsWith(QLatin1Char('+')) && !s.startsWith(QLatin1Char('-'));
+    // Digits only: the conversion below would also take blanks around them.
+    bool ok = !s.isEmpty() && std::all_of(s.begin(), s.end(), [base](QChar c) {
+        return c.isDigit() || (base == 16 && QStringLiteral("abcdefABCDEF").contains(c));
+    });
     const qlonglong v = ok ? s.toLongLong(&ok, base) : 0;
     const qlonglong value = negative ? -v : v;
     if (!ok || value < INT32_MIN || value > (base == 16 ? qlonglong(UINT32_MAX) : qlonglong(INT32_MAX)))
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return int(uint32_t(value));
+}
+
+// A variant to a 32-bit integer as the platform's variant conversion does it:
+// numbers rounded half to even, true as -1, texts as StrToInt or else as a
+// rounded number in the user's format, an empty variant as 0.
+int VariantToInt(const QVariant &value)
+{
+    const auto fail = [&]() -> int {
+        throw Exception(QStringLiteral("Could not convert variant of type (%1) into type (Integer)")
+                            .arg(QString::fromLatin1(value.typeName() ? value.typeName() : "Empty")));
+    };
+    if (!value.isValid())
+        return 0;
+    double d = 0;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        try {
+            return TextToInt(text);
+        } catch (const Exception &) {
+        }
+        bool ok = false;
+        d = QLocale().toDouble(text.trimmed(), &ok);
+        if (!ok)
+            return fail();
+        break;
+    }
+    default: {
+        bool ok = false;
+        d = value.toDouble(&ok);
+        if (!ok)
+            return fail();
+        break;
+    }
+    }
+    d = std::nearbyint(d);
+    if (!(d >= INT32_MIN && d <= INT32_MAX))
+        return fail();
+    return int(d);
 }
 
 bool IsBusy(int code)
@@ -72,7 +125,7 @@ int TDriver::CorrectTableNumber(int number)
         return number;
     ModelParamNumber = number == 18 ? 72 : 73;
     Check(ReadModelParamValue());
-    return TextToInt(ModelParamValue.value().toString());
+    return VariantToInt(ModelParamValue);
 }
 
 int TDriver::ReadTableInt(int table, int row, int field)

@@ -133,6 +133,7 @@ TEST_F(DriverTest, ModelParameterQueries)
         {"CapSKNO", 57, true, [] { return QVariant(Driver().CapSKNO()); }, true},
         {"GetModelID", 32, 19, [] { return QVariant(Driver().GetModelID()); }, 19},
         {"FSTableNumber text", 72, QStringLiteral(" 14"), [] { return QVariant(Driver().FSTableNumber()); }, 14},
+        {"FSTableNumber hex", 72, QStringLiteral("x0E"), [] { return QVariant(Driver().FSTableNumber()); }, 14},
         {"MaxLineWidth", 55, 576, [] { return QVariant(Driver().MaxLineWidth()); }, 576},
         {"DefaultSysPassword", 37, 30, [] { return QVariant(Driver().DefaultSysPassword()); }, 30},
     };
@@ -144,17 +145,46 @@ TEST_F(DriverTest, ModelParameterQueries)
             << c.name;
     }
 
-    dev->SetModelParam(32, QStringLiteral("двадцать"));
-    try {
-        Driver().GetModelID();
-        ADD_FAILURE() << "no conversion error";
-    } catch (const EAbort &) {
-        ADD_FAILURE() << "a conversion error is not silent";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("двадцать")));
+    for (const QString &bad : {QStringLiteral("двадцать"), QStringLiteral("20 "), QStringLiteral("20.0")}) {
+        dev->SetModelParam(32, bad);
+        try {
+            Driver().GetModelID();
+            ADD_FAILURE() << "no conversion error: " << bad.toStdString();
+        } catch (const EAbort &) {
+            ADD_FAILURE() << "a conversion error is not silent";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(bad)) << e.Message().toStdString();
+        }
     }
     dev->SetResults(KelvoOp::ReadModelParamValue, {51});
     EXPECT_THROW(Driver().CapFN(), EAbort);
+}
+
+TEST_F(DriverTest, TableMappingConvertsTheVariantToAnInteger)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    struct Case
+    {
+        QVariant value;
+        int expected;
+    };
+    const Case cases[] = {
+        {14, 14}, {14.5, 14}, {15.5, 16}, {QStringLiteral("15 "), 15}, {QStringLiteral("14.6"), 15}, {true, -1},
+    };
+    for (const Case &c : cases) {
+        dev->SetModelParam(72, c.value);
+        EXPECT_EQ(Driver().CorrectTableNumber(18), c.expected) << c.value.toString().toStdString();
+    }
+    dev->SetModelParam(73, QStringLiteral("пятнадцать"));
+    try {
+        Driver().CorrectTableNumber(19);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EAbort &) {
+        ADD_FAILURE() << "a conversion error is not silent";
+    } catch (const Exception &) {
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(DriverTest, IsModelType2)
