@@ -23,9 +23,10 @@
 // %f and %n take the decimal and group separators of the default QLocale(),
 // as Delphi takes the user's; pass QLocale::c() for a fixed ".".
 //
-// An argument missing or of the wrong kind (text for %d, a number for %s)
-// throws Exception "Format '<fmt>' invalid or incompatible with argument";
-// extra arguments are ignored. Integers take any integral QVariant; %f and %n
-// take any number; %s takes QString, QChar, QByteArray (windows-1251) or char.
+// An argument of the wrong kind (text for %d, a number for %s) throws
+// Exception "Format '<fmt>' invalid or incompatible with argument", a missing
+// one "No argument for format '<fmt>'"; extra arguments are ignored. Integers
+// take any integral QVariant; %f and %n take any number; %s takes QString,
+// QChar, QByteArray (windows-1251) or char.
 QString Format(const QString &fmt, const QVariantList &args);
 QString Format(const QString &fmt, const QVariantList &args, const QLocale &locale);

@@ -41,7 +41,8 @@ QString &LanguageCache()
 
 // locale.ini is read and written as the profile-string functions do: section
 // and key names compare without case, the value is the rest of the line
-// trimmed, other lines are kept as they are.
+// trimmed with one pair of enclosing quotes dropped, other lines are kept as
+// they are.
 QString ReadIniValue(const QByteArray &content, const QString &section, const QString &key,
                      const QString &def)
 {
@@ -55,8 +56,13 @@ QString ReadIniValue(const QByteArray &content, const QString &section, const QS
         if (!inSection)
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1).trimmed();
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            const QString value = line.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+                && value.back() == value.front())
+                return value.mid(1, value.size() - 2);
+            return value;
+        }
     }
     return def;
 }

@@ -69,6 +69,9 @@ TEST_F(LangUtilsTest, StoredLanguageValues)
         {"[Locale]\nLang=en\n", "RU"},
         {"[Locale]\nLang=DE\n", "RU"},
         {"[Locale]\nLang=\n", "RU"},
+        {"[Locale]\nLang=\"EN\"\n", "EN"}, // enclosing quotes are dropped, as the profile functions do
+        {"[Locale]\nLang='EN'\n", "EN"},
+        {"[Locale]\nLang=\"EN'\n", "RU"},
         {"[Other]\nLang=EN\n", "RU"},
         {"", "RU"},
     };
