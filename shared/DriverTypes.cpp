@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 QString GetUserVelkorPath()
 {

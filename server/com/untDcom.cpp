@@ -8,7 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "server/com/TCPServer.h"
 #include "server/com/ZelmoLib.h"
 #include "shared/VersionInfo.h"

@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/Ticks.h"
 
 #include <QDeadlineTimer>
@@ -63,7 +63,7 @@ private:
     QByteArray FValue;
 };
 
-TEST(SpecialFoldersTest, DataFoldersFollowXdg)
+TEST(UserFoldersTest, DataFoldersFollowXdg)
 {
     EXPECT_EQ(GetUserAppDataPath(), TestEnv::root() + "/data");
     EXPECT_EQ(GetCommonAppDataPath(), TestEnv::root() + "/common-data");
@@ -75,7 +75,7 @@ TEST(SpecialFoldersTest, DataFoldersFollowXdg)
     EXPECT_EQ(GetCommonAppDataPath(), "/usr/local/share"); // the XDG default's first entry
 }
 
-TEST(SpecialFoldersTest, RuntimeFolderIsXdgOrAPrivateOne)
+TEST(UserFoldersTest, RuntimeFolderIsXdgOrAPrivateOne)
 {
     EXPECT_EQ(GetUserRuntimePath(), TestEnv::root() + "/runtime");
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Exceptions.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "shared/DriverTypes.h"
 #include "shared/LangUtils.h"
 #include "shared/PrinterTypes.h"
