@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sodium.h>
@@ -124,11 +125,20 @@ bool createKey(const QString &path, unsigned char *key)
 // wide permissions can still be recovered by hand.
 bool setAside(const QString &path)
 {
-    const QString aside = path + ".refused-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmsszzz");
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        return false;
-    ::chmod(QFile::encodeName(aside).constData(), 0600);
-    return true;
+    const QByteArray from = QFile::encodeName(path);
+    const QString base = path + ".refused-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmsszzz");
+    // Never over an earlier refused key: two refusals within one millisecond
+    // get names of their own.
+    for (int n = 0; n < 1000; ++n) {
+        const QByteArray to = QFile::encodeName(n == 0 ? base : base + "-" + QString::number(n));
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            ::chmod(to.constData(), 0600);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // The key, loaded or (when create) made; false when none can be had.
