@@ -26,7 +26,7 @@ endfunction()
 # One test executable per library: every .cpp in tests/<dir>, with the
 # common test main. Tests run offscreen with their own temp folders.
 function(suite_test target dir)
-  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h)
   if(NOT srcs)
     return()
@@ -42,6 +42,10 @@ function(suite_test target dir)
   # Timing checks (load tests) run alone, not beside the rest of the suite.
   if(A_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  # Tests that share a resource of the machine run one at a time.
+  if(A_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
