@@ -1,7 +1,9 @@
 #include "shared/BaseForm.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
 #include "platform/Dialogs.h"
@@ -116,4 +118,18 @@ bool TBaseForm::Guard(const std::function<void()> &handler)
 void TBaseForm::HandleException(const QString &message)
 {
     ShowException(isVisible() ? this : window(), message);
+}
+
+QPushButton *TBaseForm::AddContentAndOk(QLayout *content)
+{
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(content);
+    layout->addLayout(buttons);
+    return ok;
 }

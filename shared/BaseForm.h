@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class QLayout;
 class QPushButton;
 
 // A control's Tag: the dynamic property "tag" (0 when unset).
@@ -59,6 +60,10 @@ public:
     int ShowModal() { return exec(); }
 
 protected:
+    // Lays the form out as content above a right-aligned default OK button,
+    // which it returns (named "btnOk").
+    QPushButton *AddContentAndOk(QLayout *content);
+
     // Shows the message of a failed handler (the error box by default).
     virtual void HandleException(const QString &message);
 

@@ -1,10 +1,8 @@
 #include "testbench/pages/device/fmuExpayments2.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/Registry.h"
 #include "shared/ControlParams.h"
@@ -37,15 +35,7 @@ TfmExPayments2::TfmExPayments2(QWidget *parent) : TBaseForm(parent)
         fields->addRow(QStringLiteral("Сумма %1:").arg(n), edit);
         FEdits[n] = edit;
     }
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    btnOk = AddContentAndOk(fields);
 
     Bind(btnOk, &QPushButton::clicked, &TfmExPayments2::btnOkClick);
 

@@ -1,11 +1,9 @@
 #include "testbench/pages/fiscal-storage/TfmExPayments.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/Registry.h"
 #include "shared/ControlParams.h"
@@ -28,15 +26,7 @@ TfmExPayments::TfmExPayments(QWidget *parent) : TBaseForm(parent)
         fields->addRow(QStringLiteral("Сумма %1:").arg(n), edit);
         FEdits[n] = edit;
     }
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
+    btnOk = AddContentAndOk(fields);
 
     Bind(btnOk, &QPushButton::clicked, &TfmExPayments::btnOkClick);
 
