@@ -21,6 +21,7 @@
 #include "shared/fmuReasonCodes.h"
 #include "shared/untTypes.h"
 #include "shared/untUtil.h"
+#include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
 
@@ -37,7 +38,8 @@ QString Blanks2(const char *text)
     return QStringLiteral("  ") + GetRes(text);
 }
 
-// One line per bit after a header line with the whole value.
+} // namespace
+
 void AddBitBlock(TReportLines &report, const QString &header, int value, const QStringList &names)
 {
     report.AddLine(header, QString::number(value));
@@ -45,7 +47,16 @@ void AddBitBlock(TReportLines &report, const QString &header, int value, const Q
         report.AddBool(names[bit], TestBit(value, bit));
 }
 
-} // namespace
+void AddRegistrationReasonCodeEx(TReportLines &report)
+{
+    report.AddLine(GetRes("Код причины изменения сведений о ККТ"), UDec(Driver().RegistrationReasonCodeEx));
+    auto AddCodeExLine = [&](const char *text, int bit) {
+        if (fmuReasonCodes::TestBit(uint32_t(int(Driver().RegistrationReasonCodeEx)), uint32_t(bit)))
+            report.AddBool(Blanks2(text), true);
+    };
+    for (const TReasonCode &reason : ReasonCodes)
+        AddCodeExLine(reason.Text, reason.Bit);
+}
 
 const char *const OKPKeysArgumentName = "OKPKeysArgument";
 
@@ -252,23 +263,12 @@ bool TfmFN::eventFilter(QObject *watched, QEvent *event)
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (text.size() == 1) {
             QChar key = text.at(0);
-            NumberKeyPress(watched, key);
+            ::NumberKeyPress(watched, key);
             if (key.isNull())
                 return true;
         }
     }
     return TPage::eventFilter(watched, event);
-}
-
-void TfmFN::NumberKeyPress(QObject *, QChar &Key)
-{
-    // Other control characters (shortcuts such as paste) pass.
-    if (Key.unicode() < 0x20 && Key != QLatin1Char('\b') && Key != QLatin1Char('\t'))
-        return;
-    if (Key == QLatin1Char('\b') || Key == QLatin1Char('\t') || Key == QLatin1Char('.')
-        || (Key >= QLatin1Char('0') && Key <= QLatin1Char('9')))
-        return;
-    Key = QChar();
 }
 
 void TfmFN::RunChecked(int (TKelvo::*operation)())
@@ -489,14 +489,7 @@ void TfmFN::AddWorkModeEx()
 
 void TfmFN::AddRegistrationReasonCodeEx()
 {
-    const uint32_t code = uint32_t(int(Driver().RegistrationReasonCodeEx));
-    AddLine(GetRes("Код причины изменения сведений о ККТ"), QString::number(code));
-    auto AddCodeExLine = [&](const char *text, int bit) {
-        if (fmuReasonCodes::TestBit(code, uint32_t(bit)))
-            AddBool(Blanks2(text), true);
-    };
-    for (const TReasonCode &reason : ReasonCodes)
-        AddCodeExLine(reason.Text, reason.Bit);
+    ::AddRegistrationReasonCodeEx(*this);
 }
 
 void TfmFN::btnFNReadFiscalBarcodeClick()
