@@ -34,13 +34,6 @@ namespace {
 // The report fails on a slow device sooner than this.
 constexpr int ReportTimeout = 10000;
 
-// A bit of a decoded byte and its text.
-struct TBitText
-{
-    int Bit;
-    const char *Text;
-};
-
 const TBitText TaxSystemBits[] = {
     {0, "ОСН"}, {1, "УСН доход"}, {2, "УСН доход минус расход"}, {3, "ЕНВД"}, {4, "ЕСХН"}, {5, "Патент"},
 };
@@ -550,7 +543,7 @@ void TfmFNFiscalization::AddTaxSystem()
 {
     const int value = Driver().TaxType;
     edtTaxType->setText(QString::number(value));
-    AddBitBlock(*this, GetRes("Код сист. налогообложения"), value, Blanked(TaxSystemBits));
+    ::AddBitBlock(*this, GetRes("Код сист. налогообложения"), value, Blanked(TaxSystemBits));
     const QPair<QCheckBox *, int> boxes[] = {{chbTax0, 0}, {chbTax1, 1}, {chbTax2, 2}, {chbTax4, 4}, {chbTax5, 5}};
     for (const auto &[b, bit] : boxes)
         b->setChecked(TestBit(value, bit));
@@ -560,14 +553,14 @@ void TfmFNFiscalization::AddWorkMode()
 {
     const int value = Driver().WorkMode;
     edtWorkMode->setText(QString::number(value));
-    AddBitBlock(*this, GetRes("Режим работы"), value, Blanked(WorkModeBits));
+    ::AddBitBlock(*this, GetRes("Режим работы"), value, Blanked(WorkModeBits));
     for (int i = 0; i < 8; ++i)
         chbWorkMode[i]->setChecked(TestBit(value, i));
 }
 
 void TfmFNFiscalization::AddWorkModeEx(int Value)
 {
-    AddBitBlock(*this, GetRes("Расширенные признаки работы ККТ"), Value, Blanked(WorkModeExBits));
+    ::AddBitBlock(*this, GetRes("Расширенные признаки работы ККТ"), Value, Blanked(WorkModeExBits));
     for (int i = 0; i < 8; ++i)
         chkWorkModeEx[i]->setChecked(TestBit(Value, i));
 }
