@@ -23,7 +23,9 @@
 #include "shared/CodePages.h"
 #include "shared/DelphiFormat.h"
 #include "shared/LangUtils.h"
+#include "shared/ValueTexts.h"
 #include "shared/fmuReasonCodes.h"
+#include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
@@ -34,17 +36,17 @@ namespace {
 // The report fails on a slow device sooner than this.
 constexpr int ReportTimeout = 10000;
 
-const TBitText TaxSystemBits[] = {
+constexpr TBitText TaxSystemBits[] = {
     {0, "ОСН"}, {1, "УСН доход"}, {2, "УСН доход минус расход"}, {3, "ЕНВД"}, {4, "ЕСХН"}, {5, "Патент"},
 };
 
-const TBitText WorkModeBits[] = {
+constexpr TBitText WorkModeBits[] = {
     {0, "Шифрование"}, {1, "Автономный режим"}, {2, "Автоматический режим"}, {3, "Применение в сфере услуг"},
     {4, "Режим БСО"}, {5, "Применение в Интернет"}, {6, "ККТ в общественном питании"},
     {7, "Оптовая торговля с организациями и ИП"},
 };
 
-const TBitText WorkModeExBits[] = {
+constexpr TBitText WorkModeExBits[] = {
     {0, "Продажа подакцизного товара"}, {1, "Признак проведения азартных игр"},
     {2, "Признак проведения лотереи"}, {3, "Признак установки принтера в автомате"},
     {4, "Признак торговли маркиров. товарами (1.2)"}, {5, "Признак ломбардной деятельности (1.2)"},
@@ -71,33 +73,18 @@ const char *const StorageQuestion =
     "ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в обществ. питании,\r\n"
     " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?";
 
-// One push button of the page: object name, caption, handler; the writing
-// handlers ask and check before their action begins, the others are actions.
-struct TButtonRow
-{
-    const char *Name;
-    const char *Caption;
-    void (TfmFNFiscalization::*Handler)();
-    bool IsAction;
-    QPushButton *TfmFNFiscalization::*Field;
-};
-
+// The writing buttons ask and check before their action begins.
 using T = TfmFNFiscalization;
-const TButtonRow Buttons[] = {
-    {"btnFNBeginFiscalization", "Начать отчет о регистрации ККТ", &T::btnFNBeginFiscalizationClick, false,
-     &T::btnFNBeginFiscalization},
-    {"btnFNFiscalization", "Сформировать отчет о регистрации ККТ", &T::btnFNFiscalizationClick, false,
-     &T::btnFNFiscalization},
-    {"btnFNBuildReregistrationReport", "Сформ. отчет о перерегистрации ККТ", &T::btnFNBuildReregistrationReportClick,
-     false, &T::btnFNBuildReregistrationReport},
-    {"btnFNGetFiscalizationResult", "Запрос итогов фискализации", &T::btnFNGetFiscalizationResultClick, true,
-     &T::btnFNGetFiscalizationResult},
-    {"btnFNGetFiscalizationResultByNumber", "Запрос итогов фискализ. по номеру",
-     &T::btnFNGetFiscalizationResultByNumberClick, true, &T::btnFNGetFiscalizationResultByNumber},
-    {"btnReadRegistrationDoc", "Запрос документа о регистрации", &T::btnReadRegistrationDocClick, true,
-     &T::btnReadRegistrationDoc},
-    {"btnReadRegistrationTag", "Запрос тега документа о регистрации", &T::btnReadRegistrationTagClick, true,
-     &T::btnReadRegistrationTag},
+const TButtonRow<T> Buttons[] = {
+    {"btnFNBeginFiscalization", "Начать отчет о регистрации ККТ", nullptr, Guarded(&T::btnFNBeginFiscalizationClick)},
+    {"btnFNFiscalization", "Сформировать отчет о регистрации ККТ", nullptr, Guarded(&T::btnFNFiscalizationClick)},
+    {"btnFNBuildReregistrationReport", "Сформ. отчет о перерегистрации ККТ", nullptr,
+     Guarded(&T::btnFNBuildReregistrationReportClick)},
+    {"btnFNGetFiscalizationResult", "Запрос итогов фискализации", nullptr, &T::btnFNGetFiscalizationResultClick},
+    {"btnFNGetFiscalizationResultByNumber", "Запрос итогов фискализ. по номеру", nullptr,
+     &T::btnFNGetFiscalizationResultByNumberClick},
+    {"btnReadRegistrationDoc", "Запрос документа о регистрации", nullptr, &T::btnReadRegistrationDocClick},
+    {"btnReadRegistrationTag", "Запрос тега документа о регистрации", nullptr, &T::btnReadRegistrationTagClick},
 };
 
 // A maximum length that limits what is typed or pasted but, unlike the
@@ -122,16 +109,6 @@ private:
     int FLength;
     int FMaxLength = 32767;
 };
-
-// The line names of a bit block: two blanks and the bit's text.
-template <size_t N>
-QStringList Blanked(const TBitText (&rows)[N])
-{
-    QStringList names;
-    for (const TBitText &row : rows)
-        names.append(QStringLiteral("  ") + GetRes(row.Text));
-    return names;
-}
 
 QString DateToStr(TDateTime value)
 {
@@ -278,23 +255,19 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *owner) : TPage(owner)
     fields->setRowStretch(row, 1);
 
     // The buttons, and the tax boxes under them.
-    auto *buttons = new QVBoxLayout;
+    auto *buttons = new QGridLayout;
     buttons->setSpacing(4);
-    for (const TButtonRow &b : Buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.Caption), content);
-        button->setObjectName(QString::fromLatin1(b.Name));
-        button->setMinimumHeight(25);
-        this->*b.Field = button;
-        buttons->addWidget(button);
-        if (b.IsAction)
-            BindAction(button, &QPushButton::clicked, b.Handler);
-        else
-            Bind(button, &QPushButton::clicked, b.Handler);
-    }
-    buttons->addSpacing(8);
+    const QList<QPushButton *> created = AddButtonTable(this, buttons, Buttons, int(std::size(Buttons)));
+    QPushButton **members[] = {&btnFNBeginFiscalization, &btnFNFiscalization, &btnFNBuildReregistrationReport,
+                               &btnFNGetFiscalizationResult, &btnFNGetFiscalizationResultByNumber,
+                               &btnReadRegistrationDoc, &btnReadRegistrationTag};
+    for (int i = 0; i < int(created.size()); ++i)
+        *members[i] = created[i];
+    int boxRow = int(created.size());
+    buttons->setRowMinimumHeight(boxRow++, 4);
     for (QCheckBox *b : {chbTax0, chbTax1, chbTax2, chbTax4, chbTax5})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
+        buttons->addWidget(b, boxRow++, 0);
+    buttons->setRowStretch(boxRow, 1);
 
     auto *top = new QHBoxLayout;
     top->addLayout(fields, 1);
@@ -385,13 +358,18 @@ void TfmFNFiscalization::UpdateForm()
         ->SetMaxLength(cbINNType->currentIndex() == 0 ? 12 : 10);
 }
 
+QList<QPair<QCheckBox *, int>> TfmFNFiscalization::TaxBoxes() const
+{
+    // No box for bit 3.
+    return {{chbTax0, 0}, {chbTax1, 1}, {chbTax2, 2}, {chbTax4, 4}, {chbTax5, 5}};
+}
+
 void TfmFNFiscalization::TaxSystemClick()
 {
     uint8_t value = 0;
-    const QPair<QCheckBox *, uint8_t> boxes[] = {{chbTax0, 0}, {chbTax1, 1}, {chbTax2, 2}, {chbTax4, 4}, {chbTax5, 5}};
-    for (const auto &[b, bit] : boxes)
+    for (const auto &[b, bit] : TaxBoxes())
         if (b->isChecked())
-            SetBit(value, bit);
+            SetBit(value, uint8_t(bit));
     edtTaxType->setText(QString::number(value));
 }
 
@@ -543,9 +521,8 @@ void TfmFNFiscalization::AddTaxSystem()
 {
     const int value = Driver().TaxType;
     edtTaxType->setText(QString::number(value));
-    ::AddBitBlock(*this, GetRes("Код сист. налогообложения"), value, Blanked(TaxSystemBits));
-    const QPair<QCheckBox *, int> boxes[] = {{chbTax0, 0}, {chbTax1, 1}, {chbTax2, 2}, {chbTax4, 4}, {chbTax5, 5}};
-    for (const auto &[b, bit] : boxes)
+    AddBitBlock(GetRes("Код сист. налогообложения"), value, TaxSystemBits, TextKind::Res, QStringLiteral("  "));
+    for (const auto &[b, bit] : TaxBoxes())
         b->setChecked(TestBit(value, bit));
 }
 
@@ -553,14 +530,14 @@ void TfmFNFiscalization::AddWorkMode()
 {
     const int value = Driver().WorkMode;
     edtWorkMode->setText(QString::number(value));
-    ::AddBitBlock(*this, GetRes("Режим работы"), value, Blanked(WorkModeBits));
+    AddBitBlock(GetRes("Режим работы"), value, WorkModeBits, TextKind::Res, QStringLiteral("  "));
     for (int i = 0; i < 8; ++i)
         chbWorkMode[i]->setChecked(TestBit(value, i));
 }
 
 void TfmFNFiscalization::AddWorkModeEx(int Value)
 {
-    ::AddBitBlock(*this, GetRes("Расширенные признаки работы ККТ"), Value, Blanked(WorkModeExBits));
+    AddBitBlock(GetRes("Расширенные признаки работы ККТ"), Value, WorkModeExBits, TextKind::Res, QStringLiteral("  "));
     for (int i = 0; i < 8; ++i)
         chkWorkModeEx[i]->setChecked(TestBit(Value, i));
 }

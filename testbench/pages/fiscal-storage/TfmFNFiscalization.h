@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 
@@ -91,6 +93,8 @@ private:
     // edtReasonCodeEx as the 32-bit code; any other text raises.
     uint32_t ReasonCodeEx() const;
     uint8_t WorkModeExFromBoxes() const;
+    // The tax boxes with their bits.
+    QList<QPair<QCheckBox *, int>> TaxBoxes() const;
     void AddResults(const QString &header, const QString &innOfd, bool trimINN, int workModeEx);
 };
 

@@ -51,13 +51,6 @@ constexpr TBitText WorkModeExBits[] = {{0, "Продажа подакцизно�
 
 } // namespace
 
-void AddBitBlock(TReportLines &report, const QString &header, int value, const QStringList &names)
-{
-    report.AddLine(header, QString::number(value));
-    for (int bit = 0; bit < names.size(); ++bit)
-        report.AddBool(names[bit], TestBit(value, bit));
-}
-
 void AddRegistrationReasonCodeEx(TReportLines &report)
 {
     report.AddLine(GetRes("Код причины изменения сведений о ККТ"), UDec(Driver().RegistrationReasonCodeEx));

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 
 #include "testbench/frame/ReportLines.h"
@@ -98,8 +97,6 @@ private:
     void RunChecked(int (TKelvo::*operation)());
 };
 
-// A header line with the whole value, then one yes-no line per name, bit 0 first.
-void AddBitBlock(TReportLines &report, const QString &header, int value, const QStringList &names);
 // The extended reason code of the driver's last answer: its value line, then
 // one line per defined bit that is set (the code read again for each row).
 void AddRegistrationReasonCodeEx(TReportLines &report);
