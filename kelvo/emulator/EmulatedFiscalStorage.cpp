@@ -124,6 +124,21 @@ QMap<int, QByteArray> ReadTags(const QByteArray &document)
     return tags;
 }
 
+// WorkMode and WorkModeEx from a registration's tags.
+void ReadModes(const QMap<int, QByteArray> &tags, KelvoState &state)
+{
+    auto bit = [&](int tag) { return FromLe(tags.value(tag)) ? 1 : 0; };
+    int mode = 0;
+    for (int i = 0; i < 6; ++i)
+        mode |= bit(WorkModeTags[i]) << i;
+    int modeEx = 0;
+    for (int i = 0; i < 4; ++i)
+        modeEx |= bit(WorkModeExTags[i]) << i;
+    const int conditions = int(FromLe(tags.value(TAG_CONDITIONS)));
+    state.WorkMode = mode | (((conditions >> 4) & 0x03) << 6);
+    state.WorkModeEx = modeEx | ((conditions & 0x0F) << 4);
+}
+
 TDateTime ToDateTime(const QDate &date, const QTime &time)
 {
     return double(QDate(1899, 12, 30).daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
@@ -399,15 +414,7 @@ int EmulatedFiscalStorage::FindDocument(KelvoState &state)
     if (tags.contains(TAG_TAX))
         state.TaxType = number(TAG_TAX);
     if (tags.contains(WorkModeTags[0])) {
-        int mode = 0;
-        for (int bit = 0; bit < 6; ++bit)
-            mode |= (number(WorkModeTags[bit]) ? 1 : 0) << bit;
-        int modeEx = 0;
-        for (int bit = 0; bit < 4; ++bit)
-            modeEx |= (number(WorkModeExTags[bit]) ? 1 : 0) << bit;
-        const int conditions = number(TAG_CONDITIONS);
-        state.WorkMode = mode | (((conditions >> 4) & 0x03) << 6);
-        state.WorkModeEx = modeEx | ((conditions & 0x0F) << 4);
+        ReadModes(tags, state);
     }
     if (tags.contains(TAG_REASON))
         state.RegistrationReasonCode = number(TAG_REASON);
@@ -453,15 +460,7 @@ int EmulatedFiscalStorage::RegistrationResult(KelvoState &state, int n)
     state.INNOFD = Cp866ToText(tags.value(TAG_INN_OFD));
     state.KKTRegistrationNumber = Cp866ToText(tags.value(TAG_RNM));
     state.TaxType = number(TAG_TAX);
-    int mode = 0;
-    for (int bit = 0; bit < 6; ++bit)
-        mode |= (number(WorkModeTags[bit]) ? 1 : 0) << bit;
-    int modeEx = 0;
-    for (int bit = 0; bit < 4; ++bit)
-        modeEx |= (number(WorkModeExTags[bit]) ? 1 : 0) << bit;
-    const int conditions = number(TAG_CONDITIONS);
-    state.WorkMode = mode | (((conditions >> 4) & 0x03) << 6);
-    state.WorkModeEx = modeEx | ((conditions & 0x0F) << 4);
+    ReadModes(tags, state);
     SplitDateTime(doc->dateTime, state.Date, state.Time);
     state.RegistrationReasonCode = number(TAG_REASON);
     state.RegistrationReasonCodeEx = number(TAG_REASON_EX);
