@@ -6,6 +6,8 @@
 
 #include "PageFixture.h"
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "platform/Registry.h"
+#include "shared/ControlParams.h"
 #include "shared/CodePages.h"
 #include "shared/fmuReasonCodes.h"
 #include "testbench/frame/ControlHelpers.h"
@@ -491,6 +493,34 @@ TEST_F(FNFiscalizationPageTest, FormFollowsItsBoxesAndKeys)
     const QFontMetrics metrics(page->cbReportTypeInt->font());
     EXPECT_EQ(page->cbReportTypeInt->view()->minimumWidth(),
               metrics.horizontalAdvance(page->cbReportTypeInt->itemText(1)) + 10);
+}
+
+// The editable controls survive a restart; the decoded edits follow their boxes.
+TEST_F(FNFiscalizationPageTest, SavedValuesKeepEveryEditableControl)
+{
+    page->cbINNType->setCurrentIndex(1);
+    page->edtINN->setText("123456789012");
+    page->chbTax4->setChecked(true);
+    page->chkWorkModeEx[7]->setChecked(true);
+    page->edtReasonCodeEx->setText("5");
+    page->cbReasonCode->setCurrentIndex(3);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(TestBenchParamKey(), true));
+        SaveControlParams("fmFNFiscalization", page.get(), reg);
+    }
+    TfmFNFiscalization restored;
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(TestBenchParamKey()));
+    LoadControlParams("fmFNFiscalization", &restored, reg);
+    restored.show();
+    EXPECT_EQ(restored.cbINNType->currentIndex(), 1);
+    EXPECT_EQ(restored.edtINN->text(), "123456789012"); // not cut to the type's 10
+    EXPECT_TRUE(restored.chbTax4->isChecked());
+    EXPECT_EQ(restored.edtTaxType->text(), "16");
+    EXPECT_EQ(restored.edtWorkModeEx->text(), "128");
+    EXPECT_EQ(restored.edtReasonCodeEx->text(), "5");
+    EXPECT_EQ(restored.cbReasonCode->currentIndex(), 3);
 }
 
 TEST_F(FNFiscalizationPageTest, ReasonCodeTexts)
