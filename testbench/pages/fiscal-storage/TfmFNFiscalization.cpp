@@ -33,7 +33,7 @@
 
 namespace {
 
-// The report fails on a slow device sooner than this.
+// A registration report keeps the storage busy longer than most commands.
 constexpr int ReportTimeout = 10000;
 
 constexpr TBitText TaxSystemBits[] = {
