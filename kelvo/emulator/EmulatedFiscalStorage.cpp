@@ -1,6 +1,7 @@
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <cmath>
 
 #include "kelvo/emulator/EmulatedRegister.h"
@@ -33,9 +34,17 @@ enum : int {
     TAG_REASON = 1101, TAG_REASON_EX = 1205,
 };
 
-// The work-mode bits and the tag that carries each.
+// The work-mode bits 0-5 and extended bits 0-3 and the tag that carries each.
 const int WorkModeTags[] = {1056, 1002, 1001, 1109, 1110, 1108};
 const int WorkModeExTags[] = {1207, 1193, 1126, 1221};
+// The newer modes share one bit field: extended bits 4-7 as its bits 0-3,
+// work-mode bits 6 and 7 as its bits 4 and 5.
+constexpr int TAG_CONDITIONS = 1290;
+
+uint32_t Conditions(int workMode, int workModeEx)
+{
+    return uint32_t((workModeEx >> 4) & 0x0F) | uint32_t(((workMode >> 6) & 0x03) << 4);
+}
 
 constexpr int TotalRegistrations = 30;
 constexpr int Total5YearResource = 250000;
@@ -115,6 +124,21 @@ QMap<int, QByteArray> ReadTags(const QByteArray &document)
     return tags;
 }
 
+// WorkMode and WorkModeEx from a registration's tags.
+void ReadModes(const QMap<int, QByteArray> &tags, KelvoState &state)
+{
+    auto bit = [&](int tag) { return FromLe(tags.value(tag)) ? 1 : 0; };
+    int mode = 0;
+    for (int i = 0; i < 6; ++i)
+        mode |= bit(WorkModeTags[i]) << i;
+    int modeEx = 0;
+    for (int i = 0; i < 4; ++i)
+        modeEx |= bit(WorkModeExTags[i]) << i;
+    const int conditions = int(FromLe(tags.value(TAG_CONDITIONS)));
+    state.WorkMode = mode | (((conditions >> 4) & 0x03) << 6);
+    state.WorkModeEx = modeEx | ((conditions & 0x0F) << 4);
+}
+
 TDateTime ToDateTime(const QDate &date, const QTime &time)
 {
     return double(QDate(1899, 12, 30).daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
@@ -170,6 +194,7 @@ const FiscalDocument &EmulatedFiscalStorage::AddRegistration(const FiscalRegistr
         body += TlvByte(WorkModeTags[bit], (data.workMode >> bit) & 1);
     for (int bit = 0; bit < 4; ++bit)
         body += TlvByte(WorkModeExTags[bit], (data.workModeEx >> bit) & 1);
+    body += TlvU32(TAG_CONDITIONS, Conditions(data.workMode, data.workModeEx));
     if (reregistration)
         body += TlvByte(TAG_REASON, data.reasonCode) + TlvU32(TAG_REASON_EX, data.reasonCodeEx);
     const FiscalDocument &doc = AddDocument(reregistration ? DOC_REREGISTRATION : DOC_REGISTRATION, body, Now());
@@ -298,8 +323,16 @@ std::optional<int> EmulatedFiscalStorage::Execute(KelvoOp op, KelvoState &state)
         return 0;
     }
     case KelvoOp::FNGetOSUSupportStatus:
-        state.FNOSUSupportStatus = 0;
+        state.FNOSUSupportStatus = FOSUStatus;
         return 0;
+    case KelvoOp::FNGetFiscalizationResult: return RegistrationResult(state, 0);
+    case KelvoOp::FNGetFiscalizationResultByNumber:
+        // Numbers below 1 name no registration.
+        if (state.RegistrationNumber < 1)
+            return E_FS_NODATA;
+        return RegistrationResult(state, state.RegistrationNumber);
+    case KelvoOp::FNGetDocumentAsString: return DocumentAsString(state);
+    case KelvoOp::FNRequestRegistrationTLV: return RegistrationTlv(state);
     case KelvoOp::FNGetFreeMemoryResource:
         state.FN5YearResource = Total5YearResource - int(FDocuments.size());
         state.FN30DayResource = Free30DayKb;
@@ -381,14 +414,7 @@ int EmulatedFiscalStorage::FindDocument(KelvoState &state)
     if (tags.contains(TAG_TAX))
         state.TaxType = number(TAG_TAX);
     if (tags.contains(WorkModeTags[0])) {
-        int mode = 0;
-        for (int bit = 0; bit < 6; ++bit)
-            mode |= (number(WorkModeTags[bit]) ? 1 : 0) << bit;
-        state.WorkMode = mode;
-        int modeEx = 0;
-        for (int bit = 0; bit < 4; ++bit)
-            modeEx |= (number(WorkModeExTags[bit]) ? 1 : 0) << bit;
-        state.WorkModeEx = modeEx;
+        ReadModes(tags, state);
     }
     if (tags.contains(TAG_REASON))
         state.RegistrationReasonCode = number(TAG_REASON);
@@ -406,6 +432,163 @@ int EmulatedFiscalStorage::FindDocument(KelvoState &state)
         const uint32_t seconds = uint32_t(FromLe(tags.value(TAG_FIRST_UNCONFIRMED)));
         SplitDateTime(seconds ? FromUnix(seconds) : 0.0, state.Date2, state.Time2);
     }
+    return 0;
+}
+
+const FiscalDocument *EmulatedFiscalStorage::Registration(int n) const
+{
+    const FiscalDocument *last = nullptr;
+    int count = 0;
+    for (const FiscalDocument &d : FDocuments) {
+        if (d.type != DOC_REGISTRATION && d.type != DOC_REREGISTRATION)
+            continue;
+        last = &d;
+        if (++count == n)
+            return &d;
+    }
+    return n == 0 ? last : nullptr;
+}
+
+int EmulatedFiscalStorage::RegistrationResult(KelvoState &state, int n)
+{
+    const FiscalDocument *doc = Registration(n);
+    if (!doc)
+        return E_FS_NODATA;
+    const QMap<int, QByteArray> tags = ReadTags(doc->tlv);
+    auto number = [&](int tag) { return int(FromLe(tags.value(tag))); };
+    state.INN = Cp866ToText(tags.value(TAG_INN));
+    state.INNOFD = Cp866ToText(tags.value(TAG_INN_OFD));
+    state.KKTRegistrationNumber = Cp866ToText(tags.value(TAG_RNM));
+    state.TaxType = number(TAG_TAX);
+    ReadModes(tags, state);
+    SplitDateTime(doc->dateTime, state.Date, state.Time);
+    state.RegistrationReasonCode = number(TAG_REASON);
+    state.RegistrationReasonCodeEx = number(TAG_REASON_EX);
+    state.DocumentNumber = int(doc->number);
+    state.FiscalSign = int(doc->fiscalSign);
+    return 0;
+}
+
+namespace {
+
+enum class TagKind { Text, Number, Time, Sign, Amount };
+
+struct TagName
+{
+    int tag;
+    TagKind kind;
+    const char *name;
+};
+
+const TagName TagNames[] = {
+    {TAG_DATETIME, TagKind::Time, "ДАТА, ВРЕМЯ"}, {TAG_NUMBER, TagKind::Number, "ФД"},
+    {TAG_SIGN, TagKind::Sign, "ФП"}, {TAG_FN, TagKind::Text, "ФН"}, {TAG_INN, TagKind::Text, "ИНН"},
+    {TAG_RNM, TagKind::Text, "РН ККТ"}, {TAG_INN_OFD, TagKind::Text, "ИНН ОФД"},
+    {TAG_TAX, TagKind::Number, "СНО"}, {1056, TagKind::Number, "ШФД"},
+    {1002, TagKind::Number, "АВТОНОМН. РЕЖИМ"}, {1001, TagKind::Number, "АВТОМАТ. РЕЖИМ"},
+    {1109, TagKind::Number, "ККТ ДЛЯ УСЛУГ"}, {1110, TagKind::Number, "АС БСО"},
+    {1108, TagKind::Number, "ККТ ДЛЯ ИНТЕРНЕТ"}, {1207, TagKind::Number, "ПОДАКЦИЗНЫЕ ТОВАРЫ"},
+    {1193, TagKind::Number, "ПРОВЕДЕНИЕ АЗАРТНОЙ ИГРЫ"}, {1126, TagKind::Number, "ПРОВЕДЕНИЕ ЛОТЕРЕИ"},
+    {1221, TagKind::Number, "ПРИНТЕР В АВТОМАТЕ"}, {TAG_CONDITIONS, TagKind::Number, "ПРИЗН. УСЛОВИЙ ПРИМЕН. ККТ"},
+    {TAG_REASON, TagKind::Number, "КОД ПРИЧИНЫ ПЕРЕРЕГ."}, {TAG_REASON_EX, TagKind::Number, "ИЗМ. СВЕД. О ККТ"},
+    {TAG_SESSION, TagKind::Number, "СМЕНА"}, {TAG_RECEIPT, TagKind::Number, "ЧЕК"},
+    {TAG_OPERATION, TagKind::Number, "ПРИЗН. РАСЧ."}, {TAG_TOTAL, TagKind::Amount, "ИТОГ"},
+    {TAG_UNCONFIRMED, TagKind::Number, "НЕПЕРЕДАННЫХ ФД"}, {TAG_FIRST_UNCONFIRMED, TagKind::Time, "ФД НЕ ПЕРЕДАНЫ С"},
+};
+
+QString DocumentTitle(int type)
+{
+    switch (type) {
+    case DOC_REGISTRATION: return QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ");
+    case DOC_OPEN_SESSION: return QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ");
+    case DOC_RECEIPT: return QStringLiteral("КАССОВЫЙ ЧЕК");
+    case DOC_CLOSE_SESSION: return QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ");
+    case DOC_CLOSE_FISCAL: return QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН");
+    case DOC_REREGISTRATION: return QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ");
+    case DOC_CALC_STATE: return QStringLiteral("ОТЧЕТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЕТОВ");
+    case DOC_CORRECTION: return QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ");
+    default: return QStringLiteral("ДОКУМЕНТ %1").arg(type);
+    }
+}
+
+QString TagValueText(TagKind kind, const QByteArray &value)
+{
+    switch (kind) {
+    case TagKind::Text: return Cp866ToText(value);
+    case TagKind::Number: return QString::number(FromLe(value));
+    case TagKind::Time: {
+        const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(FromLe(value)), Qt::UTC);
+        return t.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    }
+    case TagKind::Sign: {
+        uint32_t sign = 0;
+        for (int i = 2; i < value.size(); ++i)
+            sign = (sign << 8) | uint8_t(value[i]);
+        return QString::number(sign);
+    }
+    case TagKind::Amount: {
+        const uint64_t kopecks = FromLe(value);
+        return QStringLiteral("%1.%2").arg(kopecks / 100).arg(kopecks % 100, 2, 10, QLatin1Char('0'));
+    }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString EmulatedFiscalStorage::DocumentText(const FiscalDocument &doc, bool tagNumbers)
+{
+    QStringList lines{DocumentTitle(doc.type)};
+    int pos = 4;
+    while (pos + 4 <= doc.tlv.size()) {
+        const int tag = int(FromLe(doc.tlv.mid(pos, 2)));
+        const int len = int(FromLe(doc.tlv.mid(pos + 2, 2)));
+        const QByteArray value = doc.tlv.mid(pos + 4, len);
+        pos += 4 + len;
+        QString name = QStringLiteral("ТЕГ %1").arg(tag);
+        QString text = QString::fromLatin1(value.toHex(' ').toUpper());
+        for (const TagName &t : TagNames) {
+            if (t.tag == tag) {
+                name = QString::fromUtf8(t.name);
+                text = TagValueText(t.kind, value);
+                break;
+            }
+        }
+        lines.append((tagNumbers ? QStringLiteral("[%1] ").arg(tag) : QString()) + name + QStringLiteral(": ") + text);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+int EmulatedFiscalStorage::DocumentAsString(KelvoState &state)
+{
+    state.StringForPrinting.clear();
+    const FiscalDocument *doc = nullptr;
+    switch (state.RequestDocumentType) {
+    case 0: doc = Document(uint32_t(state.DocumentNumber)); break;
+    case 1:
+        if (state.RegistrationNumber < 1)
+            return E_FS_NODATA;
+        doc = Registration(state.RegistrationNumber);
+        break;
+    default: return E_PARAM;
+    }
+    if (!doc)
+        return E_FS_NODATA;
+    state.StringForPrinting = DocumentText(*doc, state.ShowTagNumber);
+    return 0;
+}
+
+int EmulatedFiscalStorage::RegistrationTlv(KelvoState &state)
+{
+    state.TLVData.clear();
+    const FiscalDocument *doc = state.RegistrationNumber < 1 ? nullptr : Registration(state.RegistrationNumber);
+    if (!doc)
+        return E_FS_NODATA;
+    const QMap<int, QByteArray> tags = ReadTags(doc->tlv);
+    if (!tags.contains(state.TagNumber))
+        return E_FS_NODATA;
+    // Bytes travel in the text property through the lossless byte mapping.
+    state.TLVData = AnsiToText(Tlv(state.TagNumber, tags.value(state.TagNumber)));
     return 0;
 }
 
@@ -672,14 +855,18 @@ std::optional<int> EmulatedRegister::RunFiscalStorage(KelvoOp op, KelvoState &st
         FiscalRegistration data;
         data.inn = state.INN;
         data.rnm = state.KKTRegistrationNumber;
-        data.innOfd = FTables.value(14).values.value({1, 12}).toString();
+        // The storage table holds what the pages wrote before the report:
+        // the operator's number, the extended work modes (field 21) and the
+        // extended reason code (field 22).
+        const DeviceTable fsTable = FTables.value(FSTable());
+        data.innOfd = fsTable.values.value({1, 12}).toString();
         data.taxType = state.TaxType;
-        data.workMode = state.WorkMode;
-        data.workModeEx = state.WorkModeEx;
+        data.workMode = state.WorkMode & 0xFF;
+        data.workModeEx = fsTable.values.value({1, 21}).toInt() & 0xFF;
         const bool reregistration = op == KelvoOp::FNBuildReregistrationReport;
         if (reregistration) {
             data.reasonCode = state.RegistrationReasonCode;
-            data.reasonCodeEx = uint32_t(state.RegistrationReasonCodeEx);
+            data.reasonCodeEx = uint32_t(fsTable.values.value({1, 22}).toInt());
         }
         const FiscalDocument &doc = FFiscalStorage.AddRegistration(data, reregistration);
         state.DocumentNumber = int(doc.number);

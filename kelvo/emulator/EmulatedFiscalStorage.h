@@ -95,6 +95,8 @@ public:
     void SetMarkingFillPercentage(int value) { FMarkingFill = value; }
     void SetNotifications(int state, int count, int number, TDateTime dateTime, int fillPercent);
     void SetKeysToUpdate(int count) { FKeysToUpdate = count; }
+    // The OSU support status that FNGetOSUSupportStatus reports (255: none).
+    void SetOSUSupportStatus(int status) { FOSUStatus = status; }
     // With the operator's link up (the default) every new document gets its
     // ticket at once; without it documents queue for the operator.
     void SetOperatorLink(bool up) { FOperatorLink = up; }
@@ -103,6 +105,11 @@ public:
     const FiscalDocument &AddRegistration(const FiscalRegistration &data, bool reregistration);
     // A receipt (type 3) of the open shift; kopecks is the total.
     const FiscalDocument &AddReceipt(int operationType, int64_t kopecks);
+    // Registration n: 1 the registration, 2 onwards the changes; 0 the last.
+    const FiscalDocument *Registration(int n) const;
+    // A document as the storage prints it: a title line, then one line per
+    // tag, each with its tag number in brackets when tagNumbers is set.
+    static QString DocumentText(const FiscalDocument &doc, bool tagNumbers);
 
 private:
     TDateTime Now() const;
@@ -120,6 +127,9 @@ private:
     int Ticket(KelvoState &state);
     int PrintOperatorConfirm(KelvoState &state);
     int Reset(KelvoState &state);
+    int RegistrationResult(KelvoState &state, int n);
+    int DocumentAsString(KelvoState &state);
+    int RegistrationTlv(KelvoState &state);
     const FiscalDocument *FirstUnconfirmed() const;
     int UnconfirmedCount() const;
 
@@ -144,4 +154,5 @@ private:
     int FKeysToUpdate = 2;
     int FKeysResultCode = 254;
     uint32_t FKeysStatus = 0;
+    int FOSUStatus = 0;
 };

@@ -16,23 +16,21 @@ int HexDigit(QChar c)
     return -1;
 }
 
-} // namespace
-
-int StrToInt(const QString &text)
+// The digits of an integer text: its sign and its magnitude up to limit
+// (hexadecimal texts: up to hexLimit, taken as a bit pattern); false when the
+// text is not such a number.
+bool ParseInteger(const QString &text, uint64_t limit, uint64_t hexLimit, bool &negative, bool &hex, uint64_t &value)
 {
-    auto fail = [&]() -> int {
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    };
     int i = 0;
     const int n = int(text.size());
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
         ++i;
-    bool negative = false;
+    negative = false;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    bool hex = false;
+    hex = false;
     if (i < n && text[i] == QLatin1Char('$')) {
         hex = true;
         ++i;
@@ -44,26 +42,54 @@ int StrToInt(const QString &text)
         i += 2;
     }
     if (i >= n)
-        return fail();
-    uint64_t value = 0;
+        return false;
+    const uint64_t max = hex ? hexLimit : limit;
+    const uint64_t base = hex ? 16 : 10;
+    value = 0;
     for (; i < n; ++i) {
-        int d = hex ? HexDigit(text[i]) : (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') ? text[i].unicode() - '0' : -1);
-        if (d < 0)
-            return fail();
-        value = value * (hex ? 16 : 10) + uint64_t(d);
-        if (value > 0xFFFFFFFFull)
-            return fail();
+        const int d = hex ? HexDigit(text[i]) : (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') ? text[i].unicode() - '0' : -1);
+        if (d < 0 || value > (max - uint64_t(d)) / base)
+            return false;
+        value = value * base + uint64_t(d);
     }
+    return true;
+}
+
+[[noreturn]] void NotAnInteger(const QString &text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+} // namespace
+
+int StrToInt(const QString &text)
+{
+    bool negative = false, hex = false;
+    uint64_t value = 0;
+    if (!ParseInteger(text, 2147483648ull, 0xFFFFFFFFull, negative, hex, value))
+        NotAnInteger(text);
     if (hex) {
-        int32_t v = int32_t(uint32_t(value));
-        return negative ? int32_t(0u - uint32_t(v)) : v;
+        const uint32_t v = uint32_t(value);
+        return int32_t(negative ? 0u - v : v);
     }
-    if (negative) {
-        if (value > 2147483648ull)
-            return fail();
+    if (negative)
         return int32_t(-int64_t(value));
-    }
     if (value > 2147483647ull)
-        return fail();
+        NotAnInteger(text);
     return int32_t(value);
+}
+
+int64_t StrToInt64(const QString &text)
+{
+    bool negative = false, hex = false;
+    uint64_t value = 0;
+    if (!ParseInteger(text, 9223372036854775808ull, 0xFFFFFFFFFFFFFFFFull, negative, hex, value))
+        NotAnInteger(text);
+    if (hex)
+        return int64_t(negative ? 0ull - value : value);
+    if (negative)
+        return value == 9223372036854775808ull ? INT64_MIN : -int64_t(value);
+    if (value > 9223372036854775807ull)
+        NotAnInteger(text);
+    return int64_t(value);
 }

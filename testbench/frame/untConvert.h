@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "platform/Exceptions.h"
 
@@ -16,3 +17,5 @@ public:
 // bits). Anything else, or a number outside the 32-bit range, raises
 // EConvertError "'<text>' is not a valid integer value".
 int StrToInt(const QString &text);
+// The same for 64 bits (hexadecimal up to 64 bits), with the same error.
+int64_t StrToInt64(const QString &text);

@@ -3,6 +3,8 @@
 
 #include "kelvo/Kelvo.h"
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "kelvo/emulator/EmulatedRegister.h"
+#include "shared/CodePages.h"
 #include "support/kelvo/KelvoEnv.h"
 
 namespace {
@@ -155,6 +157,120 @@ TEST_F(FiscalStorageTest, ResetAndKeyUpdate)
     EXPECT_EQ(int(drv.UpdateKeysStatus), 8);
     drv.TransferBytes = QStringLiteral("FE E1 00");
     EXPECT_EQ(drv.ExchangeBytes(), 51);
+}
+
+// The modes and reasons of a report come from the storage table, where the
+// pages write them, with all eight bits of both mode bytes.
+TEST_F(FiscalStorageTest, RegistrationResultsReadBackEveryRegistration)
+{
+    drv.FNGetFiscalizationResult();
+    EXPECT_EQ(int(drv.ResultCode), 8);
+    Register()->SetTableValue(14, 1, 12, QStringLiteral("7700000001"));
+    Register()->SetTableValue(14, 1, 21, 0xF5);
+    drv.WorkModeEx = 1; // not what the report takes
+    drv.INN = QStringLiteral("7700000000");
+    drv.KKTRegistrationNumber = QStringLiteral("0000000001000001");
+    drv.TaxType = 9;
+    drv.WorkMode = 0xC4;
+    ASSERT_EQ(drv.FNBuildRegistrationReport(), 0);
+    Register()->SetClock(QDateTime(QDate(2024, 3, 2), QTime(11, 15, 30)), true);
+    Register()->SetTableValue(14, 1, 22, int(0x80000002u));
+    drv.RegistrationReasonCode = 2;
+    drv.WorkMode = 0x01;
+    ASSERT_EQ(drv.FNBuildReregistrationReport(), 0);
+
+    struct Case
+    {
+        int number; // 0: the last one
+        int code;
+        int document, taxType, workMode, workModeEx, reason;
+        uint32_t reasonEx;
+        QDateTime when;
+    };
+    const QDateTime first(QDate(2024, 3, 1), QTime(9, 30)), second(QDate(2024, 3, 2), QTime(11, 15, 30));
+    const Case cases[] = {
+        {0, 0, 2, 9, 0x01, 0xF5, 2, 0x80000002u, second},
+        {1, 0, 1, 9, 0xC4, 0xF5, 0, 0, first},
+        {2, 0, 2, 9, 0x01, 0xF5, 2, 0x80000002u, second},
+        {3, 8}, {-1, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        drv.RegistrationNumber = c.number;
+        const int code = c.number == 0 ? drv.FNGetFiscalizationResult() : drv.FNGetFiscalizationResultByNumber();
+        ASSERT_EQ(code, c.code);
+        if (code)
+            continue;
+        EXPECT_EQ(int(drv.DocumentNumber), c.document);
+        EXPECT_EQ(QString(drv.INN), "7700000000");
+        EXPECT_EQ(QString(drv.INNOFD), "7700000001");
+        EXPECT_EQ(QString(drv.KKTRegistrationNumber), "0000000001000001");
+        EXPECT_EQ(int(drv.TaxType), c.taxType);
+        EXPECT_EQ(int(drv.WorkMode), c.workMode);
+        EXPECT_EQ(int(drv.WorkModeEx), c.workModeEx);
+        EXPECT_EQ(int(drv.RegistrationReasonCode), c.reason);
+        EXPECT_EQ(uint32_t(int(drv.RegistrationReasonCodeEx)), c.reasonEx);
+        EXPECT_EQ(TDateTimeToDateTime(drv.Date + drv.Time), c.when);
+        const FiscalDocument *doc = nullptr;
+        Storage([&](EmulatedFiscalStorage &fs) { doc = fs.Document(uint32_t(c.document)); });
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(uint32_t(int(drv.FiscalSign)), doc->fiscalSign);
+    }
+    // The status page's document search decodes the same modes.
+    drv.DocumentNumber = 1;
+    ASSERT_EQ(drv.FNFindDocument(), 0);
+    EXPECT_EQ(int(drv.WorkMode), 0xC4);
+    EXPECT_EQ(int(drv.WorkModeEx), 0xF5);
+}
+
+TEST_F(FiscalStorageTest, DocumentsAsTextAndRegistrationTags)
+{
+    Registered();
+    drv.RequestDocumentType = 1;
+    drv.RegistrationNumber = 1;
+    drv.ShowTagNumber = false;
+    ASSERT_EQ(drv.FNGetDocumentAsString(), 0);
+    const QStringList plain = QString(drv.StringForPrinting).split("\r\n");
+    ASSERT_GE(plain.size(), 8);
+    EXPECT_EQ(plain.mid(0, 6), QStringList({"ОТЧЕТ О РЕГИСТРАЦИИ", "ДАТА, ВРЕМЯ: 01.03.2024 09:30", "ФД: 1",
+                                            "ФП: " + QString::number(uint32_t(int(drv.FiscalSign))),
+                                            "ФН: 9999078900012345", "ИНН: 7700000000"}));
+    drv.ShowTagNumber = true;
+    ASSERT_EQ(drv.FNGetDocumentAsString(), 0);
+    const QStringList numbered = QString(drv.StringForPrinting).split("\r\n");
+    EXPECT_EQ(numbered.size(), plain.size());
+    EXPECT_EQ(numbered[5], "[1018] ИНН: 7700000000");
+    // By document number, as the document page asks.
+    drv.RequestDocumentType = 0;
+    drv.DocumentNumber = 1;
+    ASSERT_EQ(drv.FNGetDocumentAsString(), 0);
+    EXPECT_EQ(QString(drv.StringForPrinting).split("\r\n"), numbered);
+    drv.DocumentNumber = 2;
+    EXPECT_EQ(drv.FNGetDocumentAsString(), 8);
+    EXPECT_TRUE(QString(drv.StringForPrinting).isEmpty());
+
+    // One tag of the registration as its TLV, every byte kept.
+    drv.TagNumber = 1018;
+    ASSERT_EQ(drv.FNRequestRegistrationTLV(), 0);
+    EXPECT_EQ(TextToAnsi(drv.TLVData), QByteArray::fromHex("FA030A00") + "7700000000");
+    drv.TagNumber = 1077;
+    ASSERT_EQ(drv.FNRequestRegistrationTLV(), 0);
+    EXPECT_EQ(TextToAnsi(drv.TLVData).size(), 10);
+    drv.TagNumber = 1101; // only a change carries a reason
+    EXPECT_EQ(drv.FNRequestRegistrationTLV(), 8);
+    EXPECT_TRUE(QString(drv.TLVData).isEmpty());
+    drv.TagNumber = 1018;
+    drv.RegistrationNumber = 2;
+    EXPECT_EQ(drv.FNRequestRegistrationTLV(), 8);
+}
+
+TEST_F(FiscalStorageTest, OSUSupportStatusAsSet)
+{
+    ASSERT_EQ(drv.FNGetOSUSupportStatus(), 0);
+    EXPECT_EQ(int(drv.FNOSUSupportStatus), 0);
+    Storage([](EmulatedFiscalStorage &fs) { fs.SetOSUSupportStatus(255); });
+    ASSERT_EQ(drv.FNGetOSUSupportStatus(), 0);
+    EXPECT_EQ(int(drv.FNOSUSupportStatus), 255);
 }
 
 } // namespace

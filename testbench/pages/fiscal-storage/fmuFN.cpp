@@ -21,6 +21,7 @@
 #include "shared/fmuReasonCodes.h"
 #include "shared/untTypes.h"
 #include "shared/untUtil.h"
+#include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
 
@@ -37,15 +38,29 @@ QString Blanks2(const char *text)
     return QStringLiteral("  ") + GetRes(text);
 }
 
-// One line per bit after a header line with the whole value.
-void AddBitBlock(TReportLines &report, const QString &header, int value, const QStringList &names)
-{
-    report.AddLine(header, QString::number(value));
-    for (int bit = 0; bit < names.size(); ++bit)
-        report.AddBool(names[bit], TestBit(value, bit));
-}
+// These resource texts carry their two blanks themselves.
+constexpr TBitText TaxSystemBits[] = {{0, "  ОСН"},  {1, "  УСН доход"}, {2, "  УСН доход минус расход"},
+                                      {3, "  ЕНВД"}, {4, "  ЕСХН"},      {5, "  Патент"}};
+constexpr TBitText WorkModeBits[] = {{0, "  Шифрование"},        {1, "  Автономный режим"},
+                                     {2, "  Автоматический режим"}, {3, "  Применение в сфере услуг"},
+                                     {4, "  Режим БСО"},         {5, "  Применение в Интернет"}};
+constexpr TBitText WorkModeExBits[] = {{0, "Продажа подакцизного товара"},
+                                       {1, "Признак проведения азартных игр"},
+                                       {2, "Признак проведения лотереи"},
+                                       {3, "Признак установки принтера в автомате"}};
 
 } // namespace
+
+void AddRegistrationReasonCodeEx(TReportLines &report)
+{
+    report.AddLine(GetRes("Код причины изменения сведений о ККТ"), UDec(Driver().RegistrationReasonCodeEx));
+    auto AddCodeExLine = [&](const char *text, int bit) {
+        if (fmuReasonCodes::TestBit(uint32_t(int(Driver().RegistrationReasonCodeEx)), uint32_t(bit)))
+            report.AddBool(Blanks2(text), true);
+    };
+    for (const TReasonCode &reason : ReasonCodes)
+        AddCodeExLine(reason.Text, reason.Bit);
+}
 
 const char *const OKPKeysArgumentName = "OKPKeysArgument";
 
@@ -252,23 +267,12 @@ bool TfmFN::eventFilter(QObject *watched, QEvent *event)
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (text.size() == 1) {
             QChar key = text.at(0);
-            NumberKeyPress(watched, key);
+            ::NumberKeyPress(watched, key);
             if (key.isNull())
                 return true;
         }
     }
     return TPage::eventFilter(watched, event);
-}
-
-void TfmFN::NumberKeyPress(QObject *, QChar &Key)
-{
-    // Other control characters (shortcuts such as paste) pass.
-    if (Key.unicode() < 0x20 && Key != QLatin1Char('\b') && Key != QLatin1Char('\t'))
-        return;
-    if (Key == QLatin1Char('\b') || Key == QLatin1Char('\t') || Key == QLatin1Char('.')
-        || (Key >= QLatin1Char('0') && Key <= QLatin1Char('9')))
-        return;
-    Key = QChar();
 }
 
 void TfmFN::RunChecked(int (TKelvo::*operation)())
@@ -467,36 +471,23 @@ void TfmFN::AddDoc21()
 
 void TfmFN::AddTaxSystem()
 {
-    // These resource texts carry their two blanks themselves.
-    AddBitBlock(*this, GetRes("Код сист. налогообложения"), Driver().TaxType,
-                {GetRes("  ОСН"), GetRes("  УСН доход"), GetRes("  УСН доход минус расход"), GetRes("  ЕНВД"),
-                 GetRes("  ЕСХН"), GetRes("  Патент")});
+    AddBitBlock(GetRes("Код сист. налогообложения"), Driver().TaxType, TaxSystemBits);
 }
 
 void TfmFN::AddWorkMode()
 {
-    AddBitBlock(*this, GetRes("Режим работы"), Driver().WorkMode,
-                {GetRes("  Шифрование"), GetRes("  Автономный режим"), GetRes("  Автоматический режим"),
-                 GetRes("  Применение в сфере услуг"), GetRes("  Режим БСО"), GetRes("  Применение в Интернет")});
+    AddBitBlock(GetRes("Режим работы"), Driver().WorkMode, WorkModeBits);
 }
 
 void TfmFN::AddWorkModeEx()
 {
-    AddBitBlock(*this, GetRes("Расширенные признаки работы ККТ"), Driver().WorkModeEx,
-                {Blanks2("Продажа подакцизного товара"), Blanks2("Признак проведения азартных игр"),
-                 Blanks2("Признак проведения лотереи"), Blanks2("Признак установки принтера в автомате")});
+    AddBitBlock(GetRes("Расширенные признаки работы ККТ"), Driver().WorkModeEx, WorkModeExBits, TextKind::Res,
+                QStringLiteral("  "));
 }
 
 void TfmFN::AddRegistrationReasonCodeEx()
 {
-    const uint32_t code = uint32_t(int(Driver().RegistrationReasonCodeEx));
-    AddLine(GetRes("Код причины изменения сведений о ККТ"), QString::number(code));
-    auto AddCodeExLine = [&](const char *text, int bit) {
-        if (fmuReasonCodes::TestBit(code, uint32_t(bit)))
-            AddBool(Blanks2(text), true);
-    };
-    for (const TReasonCode &reason : ReasonCodes)
-        AddCodeExLine(reason.Text, reason.Bit);
+    ::AddRegistrationReasonCodeEx(*this);
 }
 
 void TfmFN::btnFNReadFiscalBarcodeClick()

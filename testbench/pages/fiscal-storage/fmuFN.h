@@ -74,10 +74,6 @@ public:
     void btnFNCountersSyncClick();
     void btnFNUpdateOKPKeysClick();
 
-    // Drops a typed character other than Backspace, Tab, '.' and the digits
-    // (Key becomes the null character).
-    void NumberKeyPress(QObject *Sender, QChar &Key);
-
     void AddFNLifeState();
     void AddDocumentData(int DocumentType);
     void AddDoc1();
@@ -100,6 +96,10 @@ private:
     // A button that runs a plain operation: clear the memo, call, check.
     void RunChecked(int (TKelvo::*operation)());
 };
+
+// The extended reason code of the driver's last answer: its value line, then
+// one line per defined bit that is set (the code read again for each row).
+void AddRegistrationReasonCodeEx(TReportLines &report);
 
 QString FNDocumentDataToStr(int Value);
 QString FNSessionStateToStr(int Value);

@@ -29,4 +29,29 @@ TEST(ConvertTest, StrToIntReadsWhatTheStandardConversionReads)
     }
 }
 
+TEST(ConvertTest, StrToInt64ReadsSixtyFourBitsWithTheSameError)
+{
+    struct Case
+    {
+        const char *text;
+        int64_t value;
+    };
+    const Case good[] = {
+        {"4294967296", 4294967296LL}, {"-1", -1}, {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN}, {"$FFFFFFFFFFFFFFFF", -1}, {"0x100000000", 4294967296LL}, {" +5", 5},
+    };
+    for (const Case &c : good)
+        EXPECT_EQ(StrToInt64(QString::fromUtf8(c.text)), c.value) << c.text;
+
+    const char *bad[] = {"", "x", "9223372036854775808", "-9223372036854775809", "$10000000000000000", "1 "};
+    for (const char *text : bad) {
+        try {
+            StrToInt64(QString::fromUtf8(text));
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text)));
+        }
+    }
+}
+
 } // namespace

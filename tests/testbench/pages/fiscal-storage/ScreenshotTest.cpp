@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "shared/fmuReasonCodes.h"
+#include "support/LayoutCheck.h"
+#include "testbench/pages/fiscal-storage/TfmFNFiscalization.h"
 #include "testbench/pages/fiscal-storage/fmuFN.h"
 #include "testbench/pages/fiscal-storage/fmuFNOFD.h"
 
@@ -28,6 +31,23 @@ TEST_F(ScreenshotTest, PagesShowEveryControl)
     ofd.show();
     Click(ofd.btnFNGetInfoExchangeStatus);
     EXPECT_TRUE(ofd.grab().save(QDir(folder).filePath("fmFNOFD.png")));
+}
+
+// The layout check always runs; the picture is kept with SUITE_SCREENSHOTS set.
+TEST_F(ScreenshotTest, RegistrationPageIsTidy)
+{
+    Register()->SetModelParam(32, 17);
+    Fiscalize();
+    TfmFNFiscalization page;
+    EXPECT_EQ(LayoutCheck::PageFindings(&page, {740, 720}), QStringList());
+    page.resize(740, 720);
+    page.show();
+    Click(page.btnFNGetFiscalizationResult);
+    EXPECT_EQ(LayoutCheck::Findings(&page), QStringList());
+    const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(page.grab().save(QDir(folder).filePath("fmFNFiscalization.png")));
+    }
 }
 
 } // namespace
