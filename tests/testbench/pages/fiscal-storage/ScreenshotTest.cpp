@@ -21,12 +21,12 @@ TEST_F(ScreenshotTest, PagesShowEveryControl)
     TfmFN fn;
     fn.resize(600, 560);
     fn.show();
-    Click(fn.btnFNGetStatus);
+    Click(Button(fn, "btnFNGetStatus"));
     EXPECT_TRUE(fn.grab().save(QDir(folder).filePath("fmFN.png")));
     TfmFNOFD ofd;
     ofd.resize(760, 480);
     ofd.show();
-    Click(ofd.btnFNGetInfoExchangeStatus);
+    Click(Button(ofd, "btnFNGetInfoExchangeStatus"));
     EXPECT_TRUE(ofd.grab().save(QDir(folder).filePath("fmFNOFD.png")));
 }
 
