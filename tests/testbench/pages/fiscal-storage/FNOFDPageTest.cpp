@@ -179,8 +179,37 @@ TEST_F(FNOFDPageTest, NotificationStatus)
     const QStringList lines = Run(Button(page, "btnFNGetKMServerExchangeStatus"));
     EXPECT_EQ(lines[0], "Состояние передачи уведомлений   : 7, неизвестное значение");
     EXPECT_EQ(lines[3], "Дата и время текущего уведомления: на все уведомления получена квитанция");
-    EXPECT_EQ(page.OFDErrorToStr(0, 5), "0, Нет ошибок");
-    EXPECT_EQ(page.OFDErrorToStr(1, 5), "5, Неверный CRC");
+}
+
+TEST_F(FNOFDPageTest, ReplyCodeAndNotificationStateTexts)
+{
+    struct ErrorCase
+    {
+        int flag, code;
+        const char *text;
+    };
+    const ErrorCase errors[] = {
+        {0, 5, "0, Нет ошибок"},
+        {0, 0, "0, Нет ошибок"},
+        {1, 1, "1, Неверный фискальный признак"},
+        {1, 2, "2, Неверный формат квитанции"},
+        {1, 3, "3, Неверный номер ФД"},
+        {1, 4, "4, Неверный номер ФН"},
+        {1, 5, "5, Неверный CRC"},
+        {2, 6, "6, Неверный ИНН ОФД"},
+        {1, 9, "9, Неизвестный код ошибки"},
+        {1, 0, "0, Неизвестный код ошибки"},
+    };
+    for (const ErrorCase &c : errors)
+        EXPECT_EQ(page.OFDErrorToStr(c.flag, c.code), QString::fromUtf8(c.text)) << c.flag << "/" << c.code;
+
+    const std::pair<int, const char *> states[] = {{0, "нет активного обмена"},
+                                                   {1, "начато чтение уведомления"},
+                                                   {2, "ожидание квитанции на уведомление"},
+                                                   {7, "неизвестное значение"},
+                                                   {-1, "неизвестное значение"}};
+    for (const auto &[state, text] : states)
+        EXPECT_EQ(MessageStateToStr(state), QString::fromUtf8(text)) << state;
 }
 
 TEST_F(FNOFDPageTest, PrintsTheMemoAndTheOperatorConfirmation)

@@ -197,17 +197,41 @@ TEST_F(FNPageTest, KeyUpdateSendsTheSettingAndTellsTheAnswer)
     EXPECT_EQ(Lines(page.Memo), QStringList({"Состояние обновления ключей:", "ОБНОВЛЕНО КЛЮЧЕЙ: 0, ОШИБОК НЕТ"}));
 }
 
-TEST(FNPageTexts, KeyUpdateAnswersAndStates)
+TEST(FNPageTexts, ValueTables)
 {
-    EXPECT_EQ(OKPKeysAnswerToStr(1), "Успешно. 1 ключ обновлен");
-    EXPECT_EQ(OKPKeysAnswerToStr(0xFE),
-              "Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n либо ключи уже обновлены");
-    EXPECT_EQ(OKPKeysAnswerToStr(0xFF), "Нет связи с сервером ОКП");
-    EXPECT_EQ(OKPKeysAnswerToStr(3), "Неизвестный ответ");
-    EXPECT_EQ(OSUSupportStatusToStr(255), "255, ФН не поддерживает ОСУ");
-    EXPECT_EQ(OSUSupportStatusToStr(7), "7, Неизвестный код ответа");
-    EXPECT_EQ(FNVersionTypeToStr(1), "Серийная версия");
-    EXPECT_EQ(FNSessionStateToStr(2), "Неизвестное значение");
+    using ToStr = QString (*)(int);
+    const ToStr okpKeys = [](int v) { return OKPKeysAnswerToStr(uint8_t(v)); };
+    struct Case
+    {
+        const char *table;
+        ToStr toStr;
+        int value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"document data", FNDocumentDataToStr, 0, "Нет данных документа"},
+        {"document data", FNDocumentDataToStr, 1, "Получены данные документа"},
+        {"document data", FNDocumentDataToStr, 2, "Неизвестное значение"},
+        {"session state", FNSessionStateToStr, 0, "Смена закрыта"},
+        {"session state", FNSessionStateToStr, 1, "Смена открыта"},
+        {"session state", FNSessionStateToStr, -1, "Неизвестное значение"},
+        {"version type", FNVersionTypeToStr, 0, "Отладочная версия"},
+        {"version type", FNVersionTypeToStr, 1, "Серийная версия"},
+        {"version type", FNVersionTypeToStr, 2, "Неизвестное значение"},
+        {"OSU support", OSUSupportStatusToStr, 0, "0, ФН поддерживает ОСУ, функция не активна"},
+        {"OSU support", OSUSupportStatusToStr, 1, "1, ФН поддерживает ОСУ, функция активна"},
+        {"OSU support", OSUSupportStatusToStr, 255, "255, ФН не поддерживает ОСУ"},
+        {"OSU support", OSUSupportStatusToStr, 7, "7, Неизвестный код ответа"},
+        {"key update", okpKeys, 0, "Успешно. 0 ключей обновлено"},
+        {"key update", okpKeys, 1, "Успешно. 1 ключ обновлен"},
+        {"key update", okpKeys, 2, "Успешно. 2 ключа обновлено"},
+        {"key update", okpKeys, 0xFE,
+         "Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n либо ключи уже обновлены"},
+        {"key update", okpKeys, 0xFF, "Нет связи с сервером ОКП"},
+        {"key update", okpKeys, 3, "Неизвестный ответ"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.toStr(c.value), QString::fromUtf8(c.text)) << c.table << " " << c.value;
     EXPECT_EQ(GetKeysCount(0xFFFFFFFFu), 0x3FFFFFFFu);
 }
 
