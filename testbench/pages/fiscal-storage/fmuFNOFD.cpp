@@ -66,7 +66,7 @@ QString MessageStateToStr(int Value)
     return ValueToText(MessageStateTexts, Value, "неизвестное значение");
 }
 
-// Column by column, three to a column; the document number takes the top of the third.
+// Column by column, three to a column.
 const TButtonRow<TfmFNOFD> Buttons[] = {
     {"btnFNGetInfoExchangeStatus", "Получить статус инф. обмена", "FNGetInfoExchangeStatus",
      &TfmFNOFD::btnFNGetInfoExchangeStatusClick},
@@ -94,21 +94,23 @@ TfmFNOFD::TfmFNOFD(QWidget *owner) : TReportPage(owner)
     CreateReportMemo(MemoMode::Editable);
     Memo->setMinimumSize(729, 330);
 
+    // The document number takes the top of the third column; the buttons come
+    // first in the focus order, as the table lists them.
+    auto *number = new QHBoxLayout;
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    buttons->addLayout(number, 0, 2);
+    AddButtonTable(this, buttons, Buttons, 3);
+    btnSaveAs = ButtonByName(this, "btnSaveAs");
+
     lbl1 = new QLabel(QStringLiteral("№ФД:"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);
     edtDocumentNumber->setObjectName(QStringLiteral("edtDocumentNumber"));
     edtDocumentNumber->setToolTip(QStringLiteral("DocumentNumber"));
     lbl1->setBuddy(edtDocumentNumber);
-    auto *number = new QHBoxLayout;
     number->addWidget(lbl1);
     number->addWidget(edtDocumentNumber, 1);
-
-    auto *buttons = new QGridLayout;
-    buttons->setSpacing(4);
-    buttons->addLayout(number, 0, 2);
-    AddButtonTable(this, buttons, Buttons, 3);
-    btnSaveAs = ButtonByName(this, "btnSaveAs");
     buttons->setColumnStretch(3, 1);
 
     auto *layout = new QVBoxLayout(this);
