@@ -142,16 +142,14 @@ void TfmFNOFD::AddInfoExchangeStatus()
 
 void TfmFNOFD::btnFNGetInfoExchangeStatusClick()
 {
-    Memo->clear();
-    Check(Driver().FNGetInfoExchangeStatus());
+    RunChecked(&TKelvo::FNGetInfoExchangeStatus);
     AddInfoExchangeStatus();
 }
 
 void TfmFNOFD::btnFNGetUnconfirmedDocCountClick()
 {
-    Memo->clear();
+    RunChecked(&TKelvo::FNGetUnconfirmedDocCount);
     TDriver &d = Driver();
-    Check(d.FNGetUnconfirmedDocCount());
     AddLine(GetRes("Кол-во неподтвержденных документов"), QString::number(d.DocumentCount));
 }
 
@@ -171,9 +169,8 @@ void TfmFNOFD::btnFNGetOFDTicketByDocNumberClick()
 
 void TfmFNOFD::btnFNGetKMServerExchangeStatusClick()
 {
-    Memo->clear();
+    RunChecked(&TKelvo::FNGetKMServerExchangeStatus);
     TDriver &d = Driver();
-    Check(d.FNGetKMServerExchangeStatus());
     const int state = d.MessageState;
     AddText(QStringLiteral("Состояние передачи уведомлений   : ") + QString::number(state) + QStringLiteral(", ")
             + MessageStateToStr(state));
