@@ -1,27 +1,12 @@
 #include "shared/PrinterTypes.h"
 
-#include "shared/LangUtils.h"
+#include "shared/ValueTexts.h"
 
 namespace {
 
-struct CodeText
-{
-    int code;
-    const char *text;
-};
-
-const char *Find(const CodeText *table, size_t count, int code)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (table[i].code == code)
-            return table[i].text;
-    }
-    return nullptr;
-}
-
 const char kUnknownDocType[] = "Неизвестный тип документа";
 
-const CodeText kFindDocumentTypes[] = {
+constexpr TValueText kFindDocumentTypes[] = {
     {0, "Нет открытого документа"},
     {1, "Отчет о регистрации"},
     {2, "Отчет об открытии смены"},
@@ -36,7 +21,7 @@ const CodeText kFindDocumentTypes[] = {
     {41, "Бланк строгой отчетности"},
 };
 
-const CodeText kStatusDocumentTypes[] = {
+constexpr TValueText kStatusDocumentTypes[] = {
     {0, "Нет открытого документа"},
     {1, "Отчет о регистрации"},
     {2, "Отчет об открытии смены"},
@@ -51,7 +36,7 @@ const CodeText kStatusDocumentTypes[] = {
     {23, "Отчет о текущем состоянии расчетов"},
 };
 
-const CodeText kFNErrors[] = {
+constexpr TValueText kFNErrors[] = {
     {0x01, "Неизвестная команда, неверный формат посылки или неизвестные параметры"},
     {0x02, "Другое состояние ФН"},
     {0x03, "Отказ ФН"},
@@ -93,18 +78,15 @@ const CodeText kFNErrors[] = {
 
 QString FNFindDocumentTypeToStr(int DocType)
 {
-    const char *text = Find(kFindDocumentTypes, std::size(kFindDocumentTypes), DocType);
-    return GetRes(text ? text : kUnknownDocType);
+    return ValueToText(kFindDocumentTypes, DocType, kUnknownDocType, TextKind::Res);
 }
 
 QString FNStatusDocumentTypeToStr(int DocType)
 {
-    const char *text = Find(kStatusDocumentTypes, std::size(kStatusDocumentTypes), DocType);
-    return GetRes(text ? text : kUnknownDocType);
+    return ValueToText(kStatusDocumentTypes, DocType, kUnknownDocType, TextKind::Res);
 }
 
 QString GetFNErrorDescription(int Code)
 {
-    const char *text = Find(kFNErrors, std::size(kFNErrors), Code);
-    return QString::fromUtf8(text ? text : "Неизвестный код ошибки");
+    return ValueToText(kFNErrors, Code, "Неизвестный код ошибки");
 }

@@ -20,3 +20,12 @@ QString ValueToText(std::span<const TValueText> Table, int Value, const char *Fa
     const TValueText *row = FindValueText(Table, Value);
     return KindText(row ? row->Text : Fallback, Kind);
 }
+
+QStringList SetBitTexts(std::span<const TBitText> Bits, uint32_t Value, TextKind Kind)
+{
+    QStringList texts;
+    for (const TBitText &row : Bits)
+        if (row.Bit >= 0 && row.Bit < 32 && ((Value >> row.Bit) & 1u))
+            texts.append(KindText(row.Text, Kind));
+    return texts;
+}

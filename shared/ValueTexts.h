@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <span>
 
 // Code-to-text tables: one row per known value, one lookup with the table's
@@ -36,6 +38,9 @@ QString KindText(const char *Text, TextKind Kind);
 // The row's text for Value, else Fallback; both in the given kind.
 QString ValueToText(std::span<const TValueText> Table, int Value, const char *Fallback,
                     TextKind Kind = TextKind::Plain);
+
+// The texts of the rows whose bit is set in Value, in row order.
+QStringList SetBitTexts(std::span<const TBitText> Bits, uint32_t Value, TextKind Kind = TextKind::Plain);
 
 // The row for Value, or null.
 const TValueText *FindValueText(std::span<const TValueText> Table, int Value);

@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "shared/BinUtils.h"
 #include "shared/LangUtils.h"
+#include "shared/ValueTexts.h"
 #include "testbench/fiscal-data/FormatTLV.h"
 
 namespace {
@@ -76,18 +77,11 @@ QString DateText(const QByteArray &data, bool withTime)
 
 QString CalcTypeToStr(int Value)
 {
-    switch (Value) {
-    case 1:
-        return GetRes("Приход");
-    case 2:
-        return GetRes("Возврат прихода");
-    case 3:
-        return GetRes("Расход");
-    case 4:
-        return GetRes("Возврат расхода");
-    default:
-        return GetRes("Неизв. тип: ") + QString::number(Value);
-    }
+    static constexpr TValueText CalcTypeTexts[] = {
+        {1, "Приход"}, {2, "Возврат прихода"}, {3, "Расход"}, {4, "Возврат расхода"}};
+    if (const TValueText *row = FindValueText(CalcTypeTexts, Value))
+        return GetRes(row->Text);
+    return GetRes("Неизв. тип: ") + QString::number(Value);
 }
 
 QString ReasonCodeToStr(quint32 Value)
@@ -123,18 +117,10 @@ QString TaxSystemToStr(int Value)
 
 QString FFDVerToStr(int Value)
 {
-    switch (Value) {
-    case 1:
-        return QStringLiteral("1.0");
-    case 2:
-        return QStringLiteral("1.05");
-    case 3:
-        return QStringLiteral("1.1");
-    case 4:
-        return QStringLiteral("1.2");
-    default:
-        return QString::number(Value);
-    }
+    static constexpr TValueText FFDVersionTexts[] = {{1, "1.0"}, {2, "1.05"}, {3, "1.1"}, {4, "1.2"}};
+    if (const TValueText *row = FindValueText(FFDVersionTexts, Value))
+        return QString::fromUtf8(row->Text);
+    return QString::number(Value);
 }
 
 QString Trim2(const QString &S)

@@ -34,7 +34,6 @@
 #include "shared/LangUtils.h"
 #include "shared/VersionInfo.h"
 #include "shared/fmuAbout.h"
-#include "testbench/frame/PageTable.h"
 #include "testbench/frame/fmuTabbedPage.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
@@ -122,7 +121,7 @@ QString GetProgID()
     return ReadClassProgID(TKelvo::ClassID());
 }
 
-TfmMain::TfmMain(QWidget *parent) : TBaseForm(parent)
+TfmMain::TfmMain(const QList<TPageGroup> &Groups, QWidget *parent) : TBaseForm(parent), FGroups(Groups)
 {
     BuildWindow();
     FormCreate();
@@ -294,7 +293,7 @@ void TfmMain::HandleException(const QString &message)
 
 void TfmMain::CreatePages()
 {
-    for (const TPageGroup &group : PageTable()) {
+    for (const TPageGroup &group : FGroups) {
         TfmTabbedPage *page = AddTabbedPage(GetRes(group.Caption));
         for (const TPageClass &pageClass : group.Pages)
             AddTabItem(page, pageClass);

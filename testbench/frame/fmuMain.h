@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shared/BaseForm.h"
+#include "testbench/frame/PageGroup.h"
 #include "testbench/frame/untPages.h"
 
 class QAction;
@@ -22,7 +23,8 @@ class TfmMain : public TBaseForm
 {
     Q_OBJECT
 public:
-    explicit TfmMain(QWidget *parent = nullptr);
+    // Groups: the group list with the pages of each, in order.
+    explicit TfmMain(const QList<TPageGroup> &Groups, QWidget *parent = nullptr);
     ~TfmMain() override;
 
     void CreatePages();
@@ -105,6 +107,7 @@ private:
     void miMailtoClick();
 
     TPage *FPage = nullptr;
+    QList<TPageGroup> FGroups;
     std::unique_ptr<TPages> FPages;
     uint32_t FTickCount = 0;
     int FListWidth = 165;

@@ -29,4 +29,14 @@ TEST(ValueTextsTest, ResourceTablesGoThroughTheCatalogue)
     EXPECT_EQ(ValueToText(texts, 0, "Неизвестное значение", TextKind::Res), QStringLiteral("Нет открытого документа"));
 }
 
+TEST(ValueTextsTest, SetBitTextsFollowTheRowOrder)
+{
+    constexpr TBitText bits[] = {{3, "три"}, {0, "ноль"}, {31, "старший"}, {32, "вне слова"}};
+    const QStringList none;
+    EXPECT_EQ(SetBitTexts(bits, 0), none);
+    EXPECT_EQ(SetBitTexts(bits, 0x9u), QStringList({"три", "ноль"}));
+    EXPECT_EQ(SetBitTexts(bits, 0x80000000u), QStringList({"старший"}));
+    EXPECT_EQ(SetBitTexts(bits, 0xFFFFFFFFu).size(), 3);
+}
+
 } // namespace

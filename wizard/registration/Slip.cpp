@@ -1,7 +1,9 @@
 #include "wizard/registration/Slip.h"
 
 #include <QLocale>
+#include <span>
 
+#include "shared/ValueTexts.h"
 #include "shared/fmuReasonCodes.h"
 #include "wizard/registration/RegParams.h"
 
@@ -50,29 +52,6 @@ int ReceiptWidth(int PrintWidth, int CharWidth)
     return width < 1 ? TSlip::DefaultWidth : width;
 }
 
-QString FFDToStr(int Code)
-{
-    switch (Code) {
-    case 0: return QStringLiteral("ФФД 1.0 beta");
-    case 1: return QStringLiteral("ФФД 1.0 new");
-    case 2: return QStringLiteral("ФФД 1.05");
-    case 3: return QStringLiteral("ФФД 1.1");
-    case 4: return QStringLiteral("ФФД 1.2");
-    default: return {};
-    }
-}
-
-QString ReasonCodeToStr(int Code)
-{
-    switch (Code) {
-    case 1: return QStringLiteral("Замена ФН");
-    case 2: return QStringLiteral("Замена ОФД");
-    case 3: return QStringLiteral("Изменение реквизитов");
-    case 4: return QStringLiteral("Изменение настроек ККТ");
-    default: return {};
-    }
-}
-
 namespace {
 
 bool HasBit(unsigned value, int bit)
@@ -80,7 +59,46 @@ bool HasBit(unsigned value, int bit)
     return (value >> bit) & 1u;
 }
 
+constexpr TValueText FFDTexts[] = {
+    {0, "ФФД 1.0 beta"}, {1, "ФФД 1.0 new"}, {2, "ФФД 1.05"}, {3, "ФФД 1.1"}, {4, "ФФД 1.2"}};
+constexpr TValueText ReasonCodeTexts[] = {
+    {1, "Замена ФН"}, {2, "Замена ОФД"}, {3, "Изменение реквизитов"}, {4, "Изменение настроек ККТ"}};
+
+// The slip's bit blocks list only the bits that are set.
+constexpr TBitText TaxSystemBits[] = {{0, " [ОСН]"},  {1, " [УСН доход]"}, {2, " [УСН доход минус расход]"},
+                                      {3, " [ЕНВД]"}, {4, " [ЕСХН]"},      {5, " [ПСН]"}};
+constexpr TBitText WorkModeBits[] = {{0, " [Шифрование]"},
+                                     {1, " [Автономный режим]"},
+                                     {2, " [Автоматический режим]"},
+                                     {3, " [Примен. в сф. услуг]"},
+                                     {4, " [Режим БСО]"},
+                                     {5, " [Примен. в Интернет]"},
+                                     {6, " [ККТ в общественном питании]"},
+                                     {7, " [Оптовая торговля с организациями и ИП]"}};
+constexpr TBitText WorkModeExBits[] = {{0, " [Продажа подакцизного товара]"},
+                                       {1, " [Проведение азартных игр]"},
+                                       {2, " [Проведение лотереи]"},
+                                       {3, " [Установка принтера в автомате]"},
+                                       {4, " [Торговля маркированными товарами]"},
+                                       {5, " [Ломбардная деятельность]"},
+                                       {6, " [Страховая деятельность]"},
+                                       {7, " [ККТ с торговым автоматом]"}};
+constexpr TBitText AgentBits[] = {{0, " [Банк. плат. агент]"}, {1, " [Банк. плат. субагент]"},
+                                  {2, " [Плат. агент]"},       {3, " [Плат. субагент]"},
+                                  {4, " [Поверенный]"},        {5, " [Комиссионер]"},
+                                  {6, " [Агент]"}};
+
 } // namespace
+
+QString FFDToStr(int Code)
+{
+    return ValueToText(FFDTexts, Code, "");
+}
+
+QString ReasonCodeToStr(int Code)
+{
+    return ValueToText(ReasonCodeTexts, Code, "");
+}
 
 QString DateTimeText(const QDateTime &value)
 {
@@ -103,13 +121,9 @@ void BuildRegistrationSlip(TSlip &ASlip, bool WithResult, const TRegParams &P)
 {
     auto pair = [&](const char *label, const QString &value) { ASlip.AddPair(QString::fromUtf8(label), value); };
     auto line = [&](const char *text) { ASlip.AddStr(QString::fromUtf8(text), false); };
-    auto bitLines = [&](unsigned value, std::initializer_list<const char *> texts) {
-        int bit = 0;
-        for (const char *text : texts) {
-            if (HasBit(value, bit))
-                line(text);
-            ++bit;
-        }
+    auto bitLines = [&](unsigned value, std::span<const TBitText> bits) {
+        for (const QString &text : SetBitTexts(bits, value))
+            ASlip.AddStr(text, false);
     };
 
     if (WithResult) {
@@ -155,27 +169,21 @@ void BuildRegistrationSlip(TSlip &ASlip, bool WithResult, const TRegParams &P)
     }
 
     line("Системы налогообложения");
-    bitLines(P.TaxSystem, {" [ОСН]", " [УСН доход]", " [УСН доход минус расход]", " [ЕНВД]", " [ЕСХН]", " [ПСН]"});
+    bitLines(P.TaxSystem, TaxSystemBits);
 
     line("Режим работы");
-    const char *modes[] = {" [Шифрование]", " [Автономный режим]", " [Автоматический режим]",
-                           " [Примен. в сф. услуг]", " [Режим БСО]", " [Примен. в Интернет]",
-                           " [ККТ в общественном питании]", " [Оптовая торговля с организациями и ИП]"};
-    for (int bit = 0; bit < 8; ++bit) {
-        if (!HasBit(P.WorkMode, bit))
+    for (const TBitText &mode : WorkModeBits) {
+        if (!HasBit(P.WorkMode, mode.Bit))
             continue;
-        line(modes[bit]);
-        if (bit == 2)
+        line(mode.Text);
+        if (mode.Bit == 2)
             pair(" Номер автомата", P.AutomatNumber);
     }
-    bitLines(P.WorkModeEx, {" [Продажа подакцизного товара]", " [Проведение азартных игр]", " [Проведение лотереи]",
-                            " [Установка принтера в автомате]", " [Торговля маркированными товарами]",
-                            " [Ломбардная деятельность]", " [Страховая деятельность]", " [ККТ с торговым автоматом]"});
+    bitLines(P.WorkModeEx, WorkModeExBits);
 
     line("Признак агента");
     if (P.Agent == 0)
         line(" Нет");
     else
-        bitLines(P.Agent, {" [Банк. плат. агент]", " [Банк. плат. субагент]", " [Плат. агент]", " [Плат. субагент]",
-                           " [Поверенный]", " [Комиссионер]", " [Агент]"});
+        bitLines(P.Agent, AgentBits);
 }

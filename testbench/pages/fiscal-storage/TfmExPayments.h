@@ -1,16 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "shared/BaseForm.h"
-
-class QLineEdit;
-class QPushButton;
+#include "testbench/frame/ExtraPaymentsDialog.h"
 
 // The payment sums 3 to 13 of a receipt closing that the receipt page has no
-// fields for. Summ changes only in UpdateObject, all sums or none.
-class TfmExPayments : public TBaseForm
+// fields for.
+class TfmExPayments : public TExtraPaymentsDialog
 {
     Q_OBJECT
 public:
@@ -19,22 +13,6 @@ public:
 
     explicit TfmExPayments(QWidget *parent = nullptr);
     ~TfmExPayments() override;
-
-    void LoadParams();
-    void SaveParams();
-    // Every field read as an amount; the first refused one raises its message
-    // and leaves Summ as it was.
-    void UpdateObject();
-
-    QLineEdit *Field(int n) const { return FEdits[n]; }
-
-    std::array<int64_t, Last + 1> Summ{}; // elements 3 to 13; amount x 10000
-    QPushButton *btnOk;
-
-private:
-    void btnOkClick();
-
-    std::array<QLineEdit *, Last + 1> FEdits{};
 };
 
 extern TfmExPayments *fmExPayments;

@@ -1,6 +1,5 @@
 #include "testbench/pages/fiscal-storage/fmuFN.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include "platform/Dialogs.h"
@@ -21,14 +19,13 @@
 #include "shared/fmuReasonCodes.h"
 #include "shared/untTypes.h"
 #include "shared/untUtil.h"
+#include "shared/ValueTexts.h"
+#include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
 
 namespace {
-
-constexpr int ButtonWidth = 172;
-constexpr int ButtonHeight = 25;
 
 // The key-update argument when the setting is missing or not 4 bytes.
 constexpr uint32_t DefaultOKPKeysArgument = 0x00000000;
@@ -37,6 +34,22 @@ QString Blanks2(const char *text)
 {
     return QStringLiteral("  ") + GetRes(text);
 }
+
+constexpr TValueText DocumentDataTexts[] = {{0, "Нет данных документа"}, {1, "Получены данные документа"}};
+constexpr TValueText SessionStateTexts[] = {{0, "Смена закрыта"}, {1, "Смена открыта"}};
+constexpr TValueText VersionTypeTexts[] = {{0, "Отладочная версия"}, {1, "Серийная версия"}};
+constexpr TValueText OSUSupportStatusTexts[] = {{0, "ФН поддерживает ОСУ, функция не активна"},
+                                                {1, "ФН поддерживает ОСУ, функция активна"},
+                                                {255, "ФН не поддерживает ОСУ"}};
+constexpr TValueText OKPKeysAnswerTexts[] = {
+    {0, "Успешно. 0 ключей обновлено"},
+    {1, "Успешно. 1 ключ обновлен"},
+    {2, "Успешно. 2 ключа обновлено"},
+    {0xFE, "Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n либо ключи уже обновлены"},
+    {0xFF, "Нет связи с сервером ОКП"},
+};
+// Key-update results other than success (0) and the fiscal storage's own errors.
+constexpr TValueText UpdateKeysResultTexts[] = {{254, "Обновление не требуется"}, {255, "НЕТ СВЯЗИ"}};
 
 // These resource texts carry their two blanks themselves.
 constexpr TBitText TaxSystemBits[] = {{0, "  ОСН"},  {1, "  УСН доход"}, {2, "  УСН доход минус расход"},
@@ -50,17 +63,6 @@ constexpr TBitText WorkModeExBits[] = {{0, "Продажа подакцизно�
                                        {3, "Признак установки принтера в автомате"}};
 
 } // namespace
-
-void AddRegistrationReasonCodeEx(TReportLines &report)
-{
-    report.AddLine(GetRes("Код причины изменения сведений о ККТ"), UDec(Driver().RegistrationReasonCodeEx));
-    auto AddCodeExLine = [&](const char *text, int bit) {
-        if (fmuReasonCodes::TestBit(uint32_t(int(Driver().RegistrationReasonCodeEx)), uint32_t(bit)))
-            report.AddBool(Blanks2(text), true);
-    };
-    for (const TReasonCode &reason : ReasonCodes)
-        AddCodeExLine(reason.Text, reason.Bit);
-}
 
 const char *const OKPKeysArgumentName = "OKPKeysArgument";
 
@@ -83,41 +85,23 @@ QByteArray OKPKeysCommand()
 
 QString FNDocumentDataToStr(int Value)
 {
-    switch (Value) {
-    case 0: return GetRes("Нет данных документа");
-    case 1: return GetRes("Получены данные документа");
-    default: return GetRes("Неизвестное значение");
-    }
+    return ValueToText(DocumentDataTexts, Value, "Неизвестное значение", TextKind::Res);
 }
 
 QString FNSessionStateToStr(int Value)
 {
-    switch (Value) {
-    case 0: return GetRes("Смена закрыта");
-    case 1: return GetRes("Смена открыта");
-    default: return GetRes("Неизвестное значение");
-    }
+    return ValueToText(SessionStateTexts, Value, "Неизвестное значение", TextKind::Res);
 }
 
 QString FNVersionTypeToStr(int Value)
 {
-    switch (Value) {
-    case 0: return GetRes("Отладочная версия");
-    case 1: return GetRes("Серийная версия");
-    default: return GetRes("Неизвестное значение");
-    }
+    return ValueToText(VersionTypeTexts, Value, "Неизвестное значение", TextKind::Res);
 }
 
 QString OSUSupportStatusToStr(int Value)
 {
-    QString text;
-    switch (Value) {
-    case 0: text = QStringLiteral("ФН поддерживает ОСУ, функция не активна"); break;
-    case 1: text = QStringLiteral("ФН поддерживает ОСУ, функция активна"); break;
-    case 255: text = QStringLiteral("ФН не поддерживает ОСУ"); break;
-    default: text = QStringLiteral("Неизвестный код ответа"); break;
-    }
-    return QString::number(Value) + QStringLiteral(", ") + text;
+    return QString::number(Value) + QStringLiteral(", ")
+           + ValueToText(OSUSupportStatusTexts, Value, "Неизвестный код ответа");
 }
 
 uint32_t GetKeysCount(uint32_t Status)
@@ -127,18 +111,48 @@ uint32_t GetKeysCount(uint32_t Status)
 
 QString OKPKeysAnswerToStr(uint8_t Value)
 {
-    switch (Value) {
-    case 0: return QStringLiteral("Успешно. 0 ключей обновлено");
-    case 1: return QStringLiteral("Успешно. 1 ключ обновлен");
-    case 2: return QStringLiteral("Успешно. 2 ключа обновлено");
-    case 0xFE:
-        return QStringLiteral("Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n либо ключи уже обновлены");
-    case 0xFF: return QStringLiteral("Нет связи с сервером ОКП");
-    default: return QStringLiteral("Неизвестный ответ");
-    }
+    return ValueToText(OKPKeysAnswerTexts, Value, "Неизвестный ответ");
 }
 
-TfmFN::TfmFN(QWidget *owner) : TPage(owner)
+// Three columns of eight, in this order.
+const TButtonRow<TfmFN> Buttons[] = {
+    {"btnFNGetStatus", "Запрос статуса ФН", "FNGetStatus", &TfmFN::btnFNGetStatusClick},
+    {"btnFNGetSerial", "Запрос номера ФН", "FNGetSerial", &TfmFN::btnFNGetSerialClick},
+    {"btnFNGetExpirationTime", "Запрос срока действ. ФН", "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
+    {"btnFNGetVersion", "Запрос версии ФН", "FNGetVersion", &TfmFN::btnFNGetVersionClick},
+    {"btnFNGetImplementation", "Запрос исполнения ФН", "FNGetImplementation", &TfmFN::btnFNGetImplementationClick},
+    {"btnFNGetDocumentSize", "Запрос размера док-та в ФН", "FNGetDocumentSize", &TfmFN::btnFNGetDocumentSizeClick},
+    {"btnFNGetOSUSupportStatus", "Запрос статуса поддержки ОСУ", "FNGetOSUSupportStatus",
+     &TfmFN::btnFNGetOSUSupportStatusClick},
+    {"btnFNGetFreeMemoryResource", "Запр. ресурса своб. памяти ФН", "FNGetFreeMemoryResource",
+     &TfmFN::btnFNGetFreeMemoryResourceClick},
+    // The memo keeps its report; the result panel tells how it went.
+    {"btnFNCountersSync", "Синхр регистры со счетч. ФН", "FNCountersSync", UncheckedOp(&TKelvo::FNCountersSync)},
+    {"btnFNBeginOpenSessioin", "Начать откр. смены в ФН", "FNBeginOpenSession",
+     CheckedOp(&TKelvo::FNBeginOpenSession)},
+    {"btnFNOpenSession", "Открыть смену в ФН", "FNOpenSession", &TfmFN::btnFNOpenSessionClick},
+    {"btnFNBeginCloseSession", "Начать закр. смены в ФН", "FNBeginCloseSession",
+     CheckedOp(&TKelvo::FNBeginCloseSession)},
+    {"btnFNCloseSession", "Закрыть смену в ФН", "FNCloseSession", CheckedOp(&TKelvo::PrintReportWithCleaning)},
+    {"btnBeginCalculationStateReport", "Начать отчет о сост. расчетов", "FNBeginCalculationStateReport",
+     CheckedOp(&TKelvo::FNBeginCalculationStateReport)},
+    {"btnBuildCalculationStateReport", "Сформ. отчет о сост. расчетов", "FNBuildCalculationStateReport",
+     &TfmFN::btnBuildCalculationStateReportClick},
+    {"btnFNResetState", "Сбросить состояние ФН", "FNResetState", &TfmFN::btnFNResetStateClick},
+    {"btnFNCancelDocument", "Отменить документ в ФН", "FNCancelDocument", CheckedOp(&TKelvo::FNCancelDocument)},
+    {"btnFNGetCurrentSessionParams", "Параметры текущей смены", "FNGetCurrentSessionParams",
+     &TfmFN::btnFNGetCurrentSessionParamsClick},
+    {"btnFNBeginCloseFiscalMode", "Начать закр. фиск. режима", "FNBeginCloseFiscalMode",
+     CheckedOp(&TKelvo::FNBeginCloseFiscalMode)},
+    // Asks first, then starts the action itself.
+    {"btnFNCloseFiscalMode", "Закрыть фиск. режим", "FNCloseFiscalMode", Guarded(&TfmFN::btnFNCloseFiscalModeClick)},
+    {"btnFNFindDocument", "Найти фиск. документ", "FNFindDocument", &TfmFN::btnFNFindDocumentClick},
+    {"btnFNReadFiscalBarcode", "Прочитать QR чека", "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
+    {"btnFNUpdateOKPKeys", "Обновление ключей ОКП", "Требуется прошивка 13.02.23 и новее",
+     &TfmFN::btnFNUpdateOKPKeysClick},
+};
+
+TfmFN::TfmFN(QWidget *owner) : TReportPage(owner)
 {
     setObjectName(QStringLiteral("fmFN"));
     setWindowTitle(QStringLiteral("Состояние ФН"));
@@ -146,45 +160,7 @@ TfmFN::TfmFN(QWidget *owner) : TPage(owner)
 
     auto *buttons = new QGridLayout;
     buttons->setSpacing(4);
-    int index = 0;
-    auto button = [&](const char *name, const char *caption, const char *hint) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setMinimumSize(ButtonWidth, ButtonHeight);
-        buttons->addWidget(b, index % 8, index / 8);
-        ++index;
-        return b;
-    };
-    btnFNGetStatus = button("btnFNGetStatus", "Запрос статуса ФН", "FNGetStatus");
-    btnFNGetSerial = button("btnFNGetSerial", "Запрос номера ФН", "FNGetSerial");
-    btnFNGetExpirationTime = button("btnFNGetExpirationTime", "Запрос срока действ. ФН", "FNGetExpirationTime");
-    btnFNGetVersion = button("btnFNGetVersion", "Запрос версии ФН", "FNGetVersion");
-    btnFNGetImplementation = button("btnFNGetImplementation", "Запрос исполнения ФН", "FNGetImplementation");
-    btnFNGetDocumentSize = button("btnFNGetDocumentSize", "Запрос размера док-та в ФН", "FNGetDocumentSize");
-    btnFNGetOSUSupportStatus =
-        button("btnFNGetOSUSupportStatus", "Запрос статуса поддержки ОСУ", "FNGetOSUSupportStatus");
-    btnFNGetFreeMemoryResource =
-        button("btnFNGetFreeMemoryResource", "Запр. ресурса своб. памяти ФН", "FNGetFreeMemoryResource");
-    btnFNCountersSync = button("btnFNCountersSync", "Синхр регистры со счетч. ФН", "FNCountersSync");
-    btnFNBeginOpenSessioin = button("btnFNBeginOpenSessioin", "Начать откр. смены в ФН", "FNBeginOpenSession");
-    btnFNOpenSession = button("btnFNOpenSession", "Открыть смену в ФН", "FNOpenSession");
-    btnFNBeginCloseSession = button("btnFNBeginCloseSession", "Начать закр. смены в ФН", "FNBeginCloseSession");
-    btnFNCloseSession = button("btnFNCloseSession", "Закрыть смену в ФН", "FNCloseSession");
-    btnBeginCalculationStateReport = button("btnBeginCalculationStateReport", "Начать отчет о сост. расчетов",
-                                            "FNBeginCalculationStateReport");
-    btnBuildCalculationStateReport = button("btnBuildCalculationStateReport", "Сформ. отчет о сост. расчетов",
-                                            "FNBuildCalculationStateReport");
-    btnFNResetState = button("btnFNResetState", "Сбросить состояние ФН", "FNResetState");
-    btnFNCancelDocument = button("btnFNCancelDocument", "Отменить документ в ФН", "FNCancelDocument");
-    btnFNGetCurrentSessionParams =
-        button("btnFNGetCurrentSessionParams", "Параметры текущей смены", "FNGetCurrentSessionParams");
-    btnFNBeginCloseFiscalMode =
-        button("btnFNBeginCloseFiscalMode", "Начать закр. фиск. режима", "FNBeginCloseFiscalMode");
-    btnFNCloseFiscalMode = button("btnFNCloseFiscalMode", "Закрыть фиск. режим", "FNCloseFiscalMode");
-    btnFNFindDocument = button("btnFNFindDocument", "Найти фиск. документ", "FNFindDocument");
-    btnFNReadFiscalBarcode = button("btnFNReadFiscalBarcode", "Прочитать QR чека", "FNReadFiscalBarcode");
-    btnFNUpdateOKPKeys = button("btnFNUpdateOKPKeys", "Обновление ключей ОКП", "Требуется прошивка 13.02.23 и новее");
+    AddButtonTable(this, buttons, Buttons, 8);
 
     auto edit = [&](const char *name, const char *hint) {
         auto *e = new QLineEdit(QStringLiteral("0"), this);
@@ -208,57 +184,16 @@ TfmFN::TfmFN(QWidget *owner) : TPage(owner)
     inputs->addWidget(edtDocumentNumber);
     inputs->addStretch();
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(11);
-    Memo->setFont(font);
-    QPalette palette = Memo->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    Memo->setPalette(palette);
-    SetReportMemo(Memo);
-
-    btnSaveAs = new QPushButton(QStringLiteral("Сохранить..."), this);
-    btnSaveAs->setObjectName(QStringLiteral("btnSaveAs"));
+    CreateReportMemo(MemoMode::ReadOnly);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btnSaveAs);
+    bottom->addWidget(CreateSaveButton());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addLayout(inputs);
     layout->addWidget(Memo, 1);
     layout->addLayout(bottom);
-
-    BindAction(btnFNGetStatus, &QPushButton::clicked, &TfmFN::btnFNGetStatusClick);
-    BindAction(btnFNGetSerial, &QPushButton::clicked, &TfmFN::btnFNGetSerialClick);
-    BindAction(btnFNGetExpirationTime, &QPushButton::clicked, &TfmFN::btnFNGetExpirationTimeClick);
-    BindAction(btnFNGetVersion, &QPushButton::clicked, &TfmFN::btnFNGetVersionClick);
-    BindAction(btnFNGetImplementation, &QPushButton::clicked, &TfmFN::btnFNGetImplementationClick);
-    BindAction(btnFNGetDocumentSize, &QPushButton::clicked, &TfmFN::btnFNGetDocumentSizeClick);
-    BindAction(btnFNGetOSUSupportStatus, &QPushButton::clicked, &TfmFN::btnFNGetOSUSupportStatusClick);
-    BindAction(btnFNGetFreeMemoryResource, &QPushButton::clicked, &TfmFN::btnFNGetFreeMemoryResourceClick);
-    BindAction(btnFNGetCurrentSessionParams, &QPushButton::clicked, &TfmFN::btnFNGetCurrentSessionParamsClick);
-    BindAction(btnFNFindDocument, &QPushButton::clicked, &TfmFN::btnFNFindDocumentClick);
-    BindAction(btnFNReadFiscalBarcode, &QPushButton::clicked, &TfmFN::btnFNReadFiscalBarcodeClick);
-    BindAction(btnFNResetState, &QPushButton::clicked, &TfmFN::btnFNResetStateClick);
-    BindAction(btnFNCancelDocument, &QPushButton::clicked, &TfmFN::btnFNCancelDocumentClick);
-    BindAction(btnFNBeginOpenSessioin, &QPushButton::clicked, &TfmFN::btnFNBeginOpenSessioinClick);
-    BindAction(btnFNOpenSession, &QPushButton::clicked, &TfmFN::btnFNOpenSessionClick);
-    BindAction(btnFNBeginCloseSession, &QPushButton::clicked, &TfmFN::btnFNBeginCloseSessionClick);
-    BindAction(btnFNCloseSession, &QPushButton::clicked, &TfmFN::btnFNCloseSessionClick);
-    BindAction(btnFNBeginCloseFiscalMode, &QPushButton::clicked, &TfmFN::btnFNBeginCloseFiscalModeClick);
-    BindAction(btnBeginCalculationStateReport, &QPushButton::clicked, &TfmFN::btnBeginCalculationStateReportClick);
-    BindAction(btnBuildCalculationStateReport, &QPushButton::clicked, &TfmFN::btnBuildCalculationStateReportClick);
-    BindAction(btnFNCountersSync, &QPushButton::clicked, &TfmFN::btnFNCountersSyncClick);
-    BindAction(btnFNUpdateOKPKeys, &QPushButton::clicked, &TfmFN::btnFNUpdateOKPKeysClick);
-    // These two decide themselves whether a driver action starts.
-    Bind(btnFNCloseFiscalMode, &QPushButton::clicked, &TfmFN::btnFNCloseFiscalModeClick);
-    Bind(btnSaveAs, &QPushButton::clicked, &TfmFN::btnSaveAsClick);
 }
 
 bool TfmFN::eventFilter(QObject *watched, QEvent *event)
@@ -273,12 +208,6 @@ bool TfmFN::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TPage::eventFilter(watched, event);
-}
-
-void TfmFN::RunChecked(int (TKelvo::*operation)())
-{
-    Memo->clear();
-    Check((Driver().*operation)());
 }
 
 // ---- status and documents ----
@@ -490,6 +419,17 @@ void TfmFN::AddRegistrationReasonCodeEx()
     ::AddRegistrationReasonCodeEx(*this);
 }
 
+void AddRegistrationReasonCodeEx(TReportLines &report)
+{
+    report.AddLine(GetRes("Код причины изменения сведений о ККТ"), UDec(Driver().RegistrationReasonCodeEx));
+    auto AddCodeExLine = [&](const char *text, int bit) {
+        if (fmuReasonCodes::TestBit(uint32_t(int(Driver().RegistrationReasonCodeEx)), uint32_t(bit)))
+            report.AddBool(Blanks2(text), true);
+    };
+    for (const TReasonCode &reason : ReasonCodes)
+        AddCodeExLine(reason.Text, reason.Bit);
+}
+
 void TfmFN::btnFNReadFiscalBarcodeClick()
 {
     Memo->clear();
@@ -497,11 +437,6 @@ void TfmFN::btnFNReadFiscalBarcodeClick()
     d.DocumentNumber = StrToInt(edtDocumentNumber->text());
     Check(d.FNReadFiscalBarcode());
     Memo->setPlainText(d.BarCode);
-}
-
-void TfmFN::btnSaveAsClick()
-{
-    SaveReportAs(this);
 }
 
 // ---- service operations ----
@@ -512,16 +447,6 @@ void TfmFN::btnFNResetStateClick()
     TDriver &d = Driver();
     d.RequestType = StrToInt(edtRequestType->text());
     Check(d.FNResetState());
-}
-
-void TfmFN::btnFNCancelDocumentClick()
-{
-    RunChecked(&TKelvo::FNCancelDocument);
-}
-
-void TfmFN::btnFNBeginOpenSessioinClick()
-{
-    RunChecked(&TKelvo::FNBeginOpenSession);
 }
 
 void TfmFN::btnFNOpenSessionClick()
@@ -538,34 +463,17 @@ QString TfmFN::GetUpdateKeysResult()
     const int code = d.UpdateKeysResultCode;
     const uint32_t status = uint32_t(int(d.UpdateKeysStatus));
     QString result;
-    switch (code) {
-    case 0:
+    if (code == 0)
         result = Format(QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ"), {GetKeysCount(status)});
-        break;
-    case 254: result = QStringLiteral("Обновление не требуется"); break;
-    case 255: result = QStringLiteral("НЕТ СВЯЗИ"); break;
-    default: result = GetFNErrorDescription(code); break;
-    }
+    else if (const TValueText *row = FindValueText(UpdateKeysResultTexts, code))
+        result = QString::fromUtf8(row->Text);
+    else
+        result = GetFNErrorDescription(code);
     if (TestBit(int(status), 1))
         result += QStringLiteral("\r\nОбновление ключей проверки не выполнено. Обратитесь в службу технической поддержки");
     else if (TestBit(int(status), 0))
         result += QStringLiteral("\r\nОбновление ключей проверки не выполнено.");
     return result;
-}
-
-void TfmFN::btnFNBeginCloseSessionClick()
-{
-    RunChecked(&TKelvo::FNBeginCloseSession);
-}
-
-void TfmFN::btnFNCloseSessionClick()
-{
-    RunChecked(&TKelvo::PrintReportWithCleaning);
-}
-
-void TfmFN::btnFNBeginCloseFiscalModeClick()
-{
-    RunChecked(&TKelvo::FNBeginCloseFiscalMode);
 }
 
 void TfmFN::btnFNCloseFiscalModeClick()
@@ -584,11 +492,6 @@ void TfmFN::btnFNCloseFiscalModeClick()
     });
 }
 
-void TfmFN::btnBeginCalculationStateReportClick()
-{
-    RunChecked(&TKelvo::FNBeginCalculationStateReport);
-}
-
 void TfmFN::btnBuildCalculationStateReportClick()
 {
     RunChecked(&TKelvo::FNBuildCalculationStateReport);
@@ -597,12 +500,6 @@ void TfmFN::btnBuildCalculationStateReportClick()
     AddLine(GetRes("Фискальный признак"), UDec(d.FiscalSign));
     AddLine(GetRes("Кол-во неподтвержденных документов"), UDec(d.DocumentCount));
     AddLine(GetRes("Дата первого неподтвержденного документа"), DateTimeToStr(d.Date + d.Time));
-}
-
-void TfmFN::btnFNCountersSyncClick()
-{
-    // The memo keeps its report; the result panel tells how it went.
-    Driver().FNCountersSync();
 }
 
 void TfmFN::btnFNUpdateOKPKeysClick()

@@ -4,48 +4,19 @@
 #include <QString>
 #include <cstdint>
 
-#include "testbench/frame/ReportLines.h"
-#include "testbench/frame/untPages.h"
+#include "testbench/frame/ReportPage.h"
 
 class QLineEdit;
-class TKelvo;
-class QPlainTextEdit;
-class QPushButton;
 
 // The fiscal storage's status, its documents and its service operations.
-class TfmFN : public TPage, public TReportLines
+class TfmFN : public TReportPage
 {
     Q_OBJECT
 public:
     explicit TfmFN(QWidget *owner = nullptr);
 
-    QPushButton *btnFNGetStatus;
-    QPushButton *btnFNGetSerial;
-    QPushButton *btnFNGetExpirationTime;
-    QPushButton *btnFNGetVersion;
-    QPushButton *btnFNGetImplementation;
-    QPushButton *btnFNGetDocumentSize;
-    QPushButton *btnFNGetOSUSupportStatus;
-    QPushButton *btnFNGetFreeMemoryResource;
-    QPushButton *btnFNCountersSync;
-    QPushButton *btnFNBeginOpenSessioin;
-    QPushButton *btnFNOpenSession;
-    QPushButton *btnFNBeginCloseSession;
-    QPushButton *btnFNCloseSession;
-    QPushButton *btnBeginCalculationStateReport;
-    QPushButton *btnBuildCalculationStateReport;
-    QPushButton *btnFNResetState;
-    QPushButton *btnFNCancelDocument;
-    QPushButton *btnFNGetCurrentSessionParams;
-    QPushButton *btnFNBeginCloseFiscalMode;
-    QPushButton *btnFNCloseFiscalMode;
-    QPushButton *btnFNFindDocument;
-    QPushButton *btnFNReadFiscalBarcode;
-    QPushButton *btnFNUpdateOKPKeys;
     QLineEdit *edtRequestType;
     QLineEdit *edtDocumentNumber;
-    QPlainTextEdit *Memo;
-    QPushButton *btnSaveAs;
 
     // Status and documents.
     void btnFNGetStatusClick();
@@ -59,19 +30,11 @@ public:
     void btnFNGetCurrentSessionParamsClick();
     void btnFNFindDocumentClick();
     void btnFNReadFiscalBarcodeClick();
-    void btnSaveAsClick();
-    // Service operations.
+    // Service operations (the plain ones are rows of the button table).
     void btnFNResetStateClick();
-    void btnFNCancelDocumentClick();
-    void btnFNBeginOpenSessioinClick();
     void btnFNOpenSessionClick();
-    void btnFNBeginCloseSessionClick();
-    void btnFNCloseSessionClick();
-    void btnFNBeginCloseFiscalModeClick();
     void btnFNCloseFiscalModeClick();
-    void btnBeginCalculationStateReportClick();
     void btnBuildCalculationStateReportClick();
-    void btnFNCountersSyncClick();
     void btnFNUpdateOKPKeysClick();
 
     void AddFNLifeState();
@@ -93,8 +56,6 @@ protected:
 
 private:
     void AddDocHead();
-    // A button that runs a plain operation: clear the memo, call, check.
-    void RunChecked(int (TKelvo::*operation)());
 };
 
 // The extended reason code of the driver's last answer: its value line, then

@@ -1,7 +1,6 @@
 #include "testbench/pages/fiscal-storage/fmuFNOFD.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,8 @@
 #include "shared/BinUtils.h"
 #include "shared/CodePages.h"
 #include "shared/LangUtils.h"
+#include "shared/ValueTexts.h"
+#include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
 #include "testbench/pages/fiscal-storage/ServiceManager.h"
@@ -34,6 +35,16 @@ private:
     QWidget *FWidget;
 };
 
+constexpr TValueText MessageStateTexts[] = {
+    {0, "нет активного обмена"}, {1, "начато чтение уведомления"}, {2, "ожидание квитанции на уведомление"}};
+constexpr TValueText OFDErrorTexts[] = {{1, "Неверный фискальный признак"}, {2, "Неверный формат квитанции"},
+                                        {3, "Неверный номер ФД"},          {4, "Неверный номер ФН"},
+                                        {5, "Неверный CRC"},               {6, "Неверный ИНН ОФД"}};
+constexpr TBitText InfoExchangeBits[] = {
+    {0, "Транспортное соединение установлено"}, {1, "Есть сообщение для передачи в ОФД"},
+    {2, "Ожидание ответного сообщения от ОФД"}, {3, "Есть команда от ОФД"},
+    {4, "Изменились настройки соединения с ОФД"}, {5, "Ожидание ответа на команду от ОФД"}};
+
 QString TableText(int table, int row, int field)
 {
     return AnsiToText(Driver().ReadTableStr(table, row, field));
@@ -52,54 +63,45 @@ QString Address(int first)
 
 QString MessageStateToStr(int Value)
 {
-    switch (Value) {
-    case 0: return QStringLiteral("нет активного обмена");
-    case 1: return QStringLiteral("начато чтение уведомления");
-    case 2: return QStringLiteral("ожидание квитанции на уведомление");
-    default: return QStringLiteral("неизвестное значение");
-    }
+    return ValueToText(MessageStateTexts, Value, "неизвестное значение");
 }
 
-TfmFNOFD::TfmFNOFD(QWidget *owner) : TPage(owner)
+// Column by column, three to a column.
+const TButtonRow<TfmFNOFD> Buttons[] = {
+    {"btnFNGetInfoExchangeStatus", "Получить статус инф. обмена", "FNGetInfoExchangeStatus",
+     &TfmFNOFD::btnFNGetInfoExchangeStatusClick},
+    {"btnFNGetInfoExchangeStatusEx", "Получить статус инф. обмена (расш.)", nullptr,
+     &TfmFNOFD::btnFNGetInfoExchangeStatusExClick},
+    {"btnFNGetUnconfirmedDocCount", "Запрос кол-ва неподтвержденных ФД", "FNGetUnconfirmedDocCount",
+     &TfmFNOFD::btnFNGetUnconfirmedDocCountClick},
+    {"btnFNGetKMServerExchangeStatus", "Получить сост. передачи уведомлений", "FNGetKMServerExchangeStatus",
+     &TfmFNOFD::btnFNGetKMServerExchangeStatusClick},
+    {"btnFNGetOFDTicketByDocNumber", "Получить квитанцию ОФД по номеру ФД", "FNGetOFDTicketByDocNumber",
+     &TfmFNOFD::btnFNGetOFDTicketByDocNumberClick},
+    {"btnFNPrintOperatorConfirm", "Распечатать подтв. оператора по номеру ФД", "FNPrintOperatorConfirm",
+     &TfmFNOFD::btnFNPrintOperatorConfirmClick},
+    {"btnSaveAs", "Сохранить...", nullptr, Guarded(&TfmFNOFD::btnSaveAsClick)},
+    {"btnPrint", "Печать", nullptr, &TfmFNOFD::btnPrintClick},
+};
+
+TfmFNOFD::TfmFNOFD(QWidget *owner) : TReportPage(owner)
 {
     setObjectName(QStringLiteral("fmFNOFD"));
     setWindowTitle(QStringLiteral("ОФД"));
     resize(743, 438);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Editable: the user may change a report before printing or saving it.
+    CreateReportMemo(MemoMode::Editable);
     Memo->setMinimumSize(729, 330);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    Memo->setFont(font);
-    QPalette palette = Memo->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    Memo->setPalette(palette);
-    SetReportMemo(Memo);
 
-    auto button = [this](const char *name, const char *caption, const char *hint) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        if (hint)
-            b->setToolTip(QString::fromLatin1(hint));
-        return b;
-    };
-    btnFNGetInfoExchangeStatus =
-        button("btnFNGetInfoExchangeStatus", "Получить статус инф. обмена", "FNGetInfoExchangeStatus");
-    btnFNGetUnconfirmedDocCount =
-        button("btnFNGetUnconfirmedDocCount", "Запрос кол-ва неподтвержденных ФД", "FNGetUnconfirmedDocCount");
-    btnFNGetKMServerExchangeStatus = button("btnFNGetKMServerExchangeStatus", "Получить сост. передачи уведомлений",
-                                            "FNGetKMServerExchangeStatus");
-    btnFNGetOFDTicketByDocNumber = button("btnFNGetOFDTicketByDocNumber", "Получить квитанцию ОФД по номеру ФД",
-                                          "FNGetOFDTicketByDocNumber");
-    btnFNPrintOperatorConfirm = button("btnFNPrintOperatorConfirm", "Распечатать подтв. оператора по номеру ФД",
-                                       "FNPrintOperatorConfirm");
-    btnSaveAs = button("btnSaveAs", "Сохранить...", nullptr);
-    btnFNGetInfoExchangeStatusEx = button("btnFNGetInfoExchangeStatusEx", "Получить статус инф. обмена (расш.)", nullptr);
-    btnPrint = button("btnPrint", "Печать", nullptr);
+    // The document number takes the top of the third column; the buttons come
+    // first in the focus order, as the table lists them.
+    auto *number = new QHBoxLayout;
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    buttons->addLayout(number, 0, 2);
+    AddButtonTable(this, buttons, Buttons, 3);
+    btnSaveAs = ButtonByName(this, "btnSaveAs");
 
     lbl1 = new QLabel(QStringLiteral("№ФД:"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
@@ -107,52 +109,20 @@ TfmFNOFD::TfmFNOFD(QWidget *owner) : TPage(owner)
     edtDocumentNumber->setObjectName(QStringLiteral("edtDocumentNumber"));
     edtDocumentNumber->setToolTip(QStringLiteral("DocumentNumber"));
     lbl1->setBuddy(edtDocumentNumber);
-    auto *number = new QHBoxLayout;
     number->addWidget(lbl1);
     number->addWidget(edtDocumentNumber, 1);
-
-    auto *buttons = new QGridLayout;
-    buttons->setSpacing(4);
-    buttons->addWidget(btnFNGetInfoExchangeStatus, 0, 0);
-    buttons->addWidget(btnFNGetInfoExchangeStatusEx, 1, 0);
-    buttons->addWidget(btnFNGetUnconfirmedDocCount, 2, 0);
-    buttons->addWidget(btnFNGetKMServerExchangeStatus, 0, 1);
-    buttons->addWidget(btnFNGetOFDTicketByDocNumber, 1, 1);
-    buttons->addWidget(btnFNPrintOperatorConfirm, 2, 1);
-    buttons->addLayout(number, 0, 2);
-    buttons->addWidget(btnSaveAs, 1, 2);
-    buttons->addWidget(btnPrint, 2, 2);
     buttons->setColumnStretch(3, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo, 1);
     layout->addLayout(buttons);
-
-    BindAction(btnFNGetInfoExchangeStatus, &QPushButton::clicked, &TfmFNOFD::btnFNGetInfoExchangeStatusClick);
-    BindAction(btnFNGetUnconfirmedDocCount, &QPushButton::clicked, &TfmFNOFD::btnFNGetUnconfirmedDocCountClick);
-    BindAction(btnFNGetKMServerExchangeStatus, &QPushButton::clicked, &TfmFNOFD::btnFNGetKMServerExchangeStatusClick);
-    BindAction(btnFNGetOFDTicketByDocNumber, &QPushButton::clicked, &TfmFNOFD::btnFNGetOFDTicketByDocNumberClick);
-    BindAction(btnFNPrintOperatorConfirm, &QPushButton::clicked, &TfmFNOFD::btnFNPrintOperatorConfirmClick);
-    BindAction(btnFNGetInfoExchangeStatusEx, &QPushButton::clicked, &TfmFNOFD::btnFNGetInfoExchangeStatusExClick);
-    BindAction(btnPrint, &QPushButton::clicked, &TfmFNOFD::btnPrintClick);
-    Bind(btnSaveAs, &QPushButton::clicked, &TfmFNOFD::btnSaveAsClick);
 }
 
 QString TfmFNOFD::OFDErrorToStr(int Flag, int Code)
 {
     if (Flag == 0)
         return QStringLiteral("0, Нет ошибок");
-    QString text;
-    switch (Code) {
-    case 1: text = QStringLiteral("Неверный фискальный признак"); break;
-    case 2: text = QStringLiteral("Неверный формат квитанции"); break;
-    case 3: text = QStringLiteral("Неверный номер ФД"); break;
-    case 4: text = QStringLiteral("Неверный номер ФН"); break;
-    case 5: text = QStringLiteral("Неверный CRC"); break;
-    case 6: text = QStringLiteral("Неверный ИНН ОФД"); break;
-    default: text = QStringLiteral("Неизвестный код ошибки"); break;
-    }
-    return QString::number(Code) + QStringLiteral(", ") + text;
+    return QString::number(Code) + QStringLiteral(", ") + ValueToText(OFDErrorTexts, Code, "Неизвестный код ошибки");
 }
 
 void TfmFNOFD::AddInfoExchangeStatus()
@@ -162,11 +132,7 @@ void TfmFNOFD::AddInfoExchangeStatus()
     AddSeparator();
     AddLine(GetRes("Статус инф. обмена"), QString::number(uint32_t(status), 16).toUpper() + QLatin1Char('h'));
     AddSeparator();
-    const char *bits[] = {"Транспортное соединение установлено", "Есть сообщение для передачи в ОФД",
-                          "Ожидание ответного сообщения от ОФД", "Есть команда от ОФД",
-                          "Изменились настройки соединения с ОФД", "Ожидание ответа на команду от ОФД"};
-    for (int bit = 0; bit < 6; ++bit)
-        AddBool(GetRes(bits[bit]), TestBit(status, bit));
+    AddBits(status, InfoExchangeBits);
     AddSeparator();
     AddBool(GetRes("Состояние чтения сообщения"), d.MessageState == 1);
     AddLine(GetRes("Количество сообщений для ОФД"), QString::number(d.MessageCount));
@@ -176,16 +142,14 @@ void TfmFNOFD::AddInfoExchangeStatus()
 
 void TfmFNOFD::btnFNGetInfoExchangeStatusClick()
 {
-    Memo->clear();
-    Check(Driver().FNGetInfoExchangeStatus());
+    RunChecked(&TKelvo::FNGetInfoExchangeStatus);
     AddInfoExchangeStatus();
 }
 
 void TfmFNOFD::btnFNGetUnconfirmedDocCountClick()
 {
-    Memo->clear();
+    RunChecked(&TKelvo::FNGetUnconfirmedDocCount);
     TDriver &d = Driver();
-    Check(d.FNGetUnconfirmedDocCount());
     AddLine(GetRes("Кол-во неподтвержденных документов"), QString::number(d.DocumentCount));
 }
 
@@ -205,9 +169,8 @@ void TfmFNOFD::btnFNGetOFDTicketByDocNumberClick()
 
 void TfmFNOFD::btnFNGetKMServerExchangeStatusClick()
 {
-    Memo->clear();
+    RunChecked(&TKelvo::FNGetKMServerExchangeStatus);
     TDriver &d = Driver();
-    Check(d.FNGetKMServerExchangeStatus());
     const int state = d.MessageState;
     AddText(QStringLiteral("Состояние передачи уведомлений   : ") + QString::number(state) + QStringLiteral(", ")
             + MessageStateToStr(state));
@@ -235,11 +198,6 @@ void TfmFNOFD::btnPrintClick()
     TDriver &d = Driver();
     d.PrintText(Memo->toPlainText(), 5);
     Check(d.FinishDocument());
-}
-
-void TfmFNOFD::btnSaveAsClick()
-{
-    SaveReportAs(this);
 }
 
 void TfmFNOFD::btnFNGetInfoExchangeStatusExClick()

@@ -2,39 +2,26 @@
 
 #include <QString>
 
-#include "testbench/frame/ReportLines.h"
-#include "testbench/frame/untPages.h"
+#include "testbench/frame/ReportPage.h"
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 // The exchange with the fiscal data operator and the marking server.
-class TfmFNOFD : public TPage, public TReportLines
+class TfmFNOFD : public TReportPage
 {
     Q_OBJECT
 public:
     explicit TfmFNOFD(QWidget *owner = nullptr);
 
-    QPlainTextEdit *Memo;
     QLabel *lbl1;
     QLineEdit *edtDocumentNumber;
-    QPushButton *btnFNGetInfoExchangeStatus;
-    QPushButton *btnFNGetUnconfirmedDocCount;
-    QPushButton *btnFNGetKMServerExchangeStatus;
-    QPushButton *btnFNGetOFDTicketByDocNumber;
-    QPushButton *btnFNPrintOperatorConfirm;
-    QPushButton *btnSaveAs;
-    QPushButton *btnFNGetInfoExchangeStatusEx;
-    QPushButton *btnPrint;
 
     void btnFNGetInfoExchangeStatusClick();
     void btnFNGetUnconfirmedDocCountClick();
     void btnFNGetKMServerExchangeStatusClick();
     void btnFNGetOFDTicketByDocNumberClick();
     void btnFNPrintOperatorConfirmClick();
-    void btnSaveAsClick();
     void btnFNGetInfoExchangeStatusExClick();
     void btnPrintClick();
 

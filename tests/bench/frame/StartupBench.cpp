@@ -10,11 +10,12 @@
 #include "support/TestEnv.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/program/PageTable.h"
 
 static void BM_MainWindowStartup(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto form = std::make_unique<TfmMain>();
+        auto form = std::make_unique<TfmMain>(PageTable());
         form->show();
         QCoreApplication::processEvents();
         state.PauseTiming();

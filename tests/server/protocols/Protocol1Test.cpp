@@ -1,40 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "server/protocols/PrinterProtocol1.h"
-#include "support/server/FakeSerialPort.h"
-#include "tests/server/protocols/ProtocolTestUtils.h"
+#include "tests/server/protocols/ProtocolFixture.h"
 
 namespace {
 
-// The device answers the n-th write with the n-th reply of a script.
-class Protocol1Test : public ::testing::Test
+class Protocol1Test : public ProtocolFixture<TPrinterProtocol>
 {
 protected:
-    void SetUp() override
-    {
-        FParams.Timeout = 50;
-        FPort->Open();
-        FPort->OnWrite = [this](const QByteArray &) {
-            if (!FReplies.empty()) {
-                FPort->Feed(FReplies.front());
-                FReplies.pop_front();
-            }
-        };
-        FCmd.Command = Hex("FC");
-        FCmd.Timeout = 1000;
-    }
-    void Script(std::initializer_list<QByteArray> replies) { FReplies.assign(replies); }
-    int Run() { return ResultOf([this] { FProtocol.Send(FCmd); }); }
-
     static QByteArray Frame(const char *hex) { return TPrinterProtocol(nullptr, nullptr).Encode(Hex(hex)); }
 
-    TConnectionParams FParams;
-    std::shared_ptr<TFakeSerialPort> FPort = std::make_shared<TFakeSerialPort>();
-    TPrinterProtocol FProtocol{FPort, &FParams};
-    TCommandRec FCmd;
-    std::deque<QByteArray> FReplies;
     const QByteArray ENQ = Hex("05"), ACK = Hex("06"), NAK = Hex("15"), None;
     const QByteArray Cmd = Hex("0201FCFD");
 };

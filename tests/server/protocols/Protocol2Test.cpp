@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "server/protocols/PrinterProtocol2.h"
-#include "support/server/FakeSerialPort.h"
-#include "tests/server/protocols/ProtocolTestUtils.h"
+#include "tests/server/protocols/ProtocolFixture.h"
 
 namespace {
 
@@ -23,24 +20,9 @@ QByteArray Answer(uint16_t number, const QByteArray &data, bool badCrc = false)
 
 const QByteArray Sync = Hex("8F00000F1D");
 
-class Protocol2Test : public ::testing::Test
+class Protocol2Test : public ProtocolFixture<TPrinterProtocol2>
 {
 protected:
-    void SetUp() override
-    {
-        FParams.Timeout = 50;
-        FPort->Open();
-        FPort->OnWrite = [this](const QByteArray &) {
-            if (!FReplies.empty()) {
-                FPort->Feed(FReplies.front());
-                FReplies.pop_front();
-            }
-        };
-        FCmd.Command = Hex("FC");
-        FCmd.Timeout = 1000;
-    }
-    void Script(std::initializer_list<QByteArray> replies) { FReplies.assign(replies); }
-    int Run() { return ResultOf([this] { FProtocol.Send(FCmd); }); }
     QByteArray CommandFrame(uint16_t number, const QByteArray &data)
     {
         const uint16_t keep = FProtocol.FrameNumber();
@@ -49,12 +31,6 @@ protected:
         FProtocol.SetFrameNumber(keep);
         return f;
     }
-
-    TConnectionParams FParams;
-    std::shared_ptr<TFakeSerialPort> FPort = std::make_shared<TFakeSerialPort>();
-    TPrinterProtocol2 FProtocol{FPort, &FParams};
-    TCommandRec FCmd;
-    std::deque<QByteArray> FReplies;
 };
 
 } // namespace

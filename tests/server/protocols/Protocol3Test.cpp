@@ -2,13 +2,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "server/protocols/PrinterProtocol3.h"
 #include "shared/CodePages.h"
 #include "shared/LogFile.h"
-#include "support/server/FakeSerialPort.h"
-#include "tests/server/protocols/ProtocolTestUtils.h"
+#include "tests/server/protocols/ProtocolFixture.h"
 
 namespace {
 
@@ -19,32 +16,15 @@ QByteArray Answer(uint8_t number, const QByteArray &data, bool badCrc = false)
     return f + char(crc & 0xFF) + char(crc >> 8);
 }
 
-class Protocol3Test : public ::testing::Test
+class Protocol3Test : public ProtocolFixture<TPrinterProtocol3>
 {
 protected:
-    void SetUp() override
+    void AfterWrite() override
     {
-        FParams.Timeout = 50;
-        FPort->Open();
-        FPort->OnWrite = [this](const QByteArray &) {
-            if (!FReplies.empty()) {
-                FPort->Feed(FReplies.front().first, FReplies.front().second);
-                FReplies.pop_front();
-            }
-            if (FPort->Writes.size() == 2 && !FLate.isEmpty())
-                FPort->Feed(FLate, 5000);
-        };
-        FCmd.Command = Hex("FC");
-        FCmd.Timeout = 1000;
+        if (FPort->Writes.size() == 2 && !FLate.isEmpty())
+            FPort->Feed(FLate, 5000);
     }
-    void Script(std::initializer_list<std::pair<QByteArray, uint32_t>> replies) { FReplies.assign(replies); }
-    int Run(QString *text = nullptr) { return ResultOf([this] { FProtocol.Send(FCmd); }, text); }
 
-    TConnectionParams FParams;
-    std::shared_ptr<TFakeSerialPort> FPort = std::make_shared<TFakeSerialPort>();
-    TPrinterProtocol3 FProtocol{FPort, &FParams};
-    TCommandRec FCmd;
-    std::deque<std::pair<QByteArray, uint32_t>> FReplies;
     QByteArray FLate; // sent long after the command frame
     const QByteArray PSEL = Hex("90"), Ok = Hex("91");
 };
@@ -61,7 +41,7 @@ TEST(Protocol3Codec, FrameAndCrc)
 
 TEST_F(Protocol3Test, SelectsTheProtocolThenSendsFrameTwo)
 {
-    Script({{Ok, 0}, {Answer(2, Hex("FC0001")), 0}});
+    ScriptTimed({{Ok, 0}, {Answer(2, Hex("FC0001")), 0}});
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(FPort->Writes, QList<QByteArray>({PSEL, Hex("82000201 00FC1C0E")}));
     EXPECT_EQ(FCmd.Answer, Hex("FC0001"));
@@ -84,14 +64,14 @@ TEST_F(Protocol3Test, RefusedSelectIsTheProtocolText)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(AnsiToText(f.readAll()).contains(QStringLiteral("[ERROR] TPrinterProtocol3 Многоканальный протокол не поддерживается.\r\n")));
-    Script({{Hex("15"), 0}});
+    ScriptTimed({{Hex("15"), 0}});
     EXPECT_EQ(Run(), -8);
 }
 
 TEST_F(Protocol3Test, FrameNumberWrapsTo1)
 {
     FProtocol.SetFrameNumber(254);
-    Script({{Ok, 0}, {Answer(255, Hex("FC00")), 0}, {Ok, 0}, {Answer(1, Hex("FC00")), 0}});
+    ScriptTimed({{Ok, 0}, {Answer(255, Hex("FC00")), 0}, {Ok, 0}, {Answer(1, Hex("FC00")), 0}});
     ASSERT_EQ(Run(), 0);
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(uint8_t(FPort->Writes.back()[2]), 1);
@@ -116,7 +96,7 @@ TEST_F(Protocol3Test, DefectiveAnswersAreNoConnectionWithoutAnOldAnswer)
     for (const auto &c : cases) {
         TPrinterProtocol3 p(FPort, &FParams);
         FCmd.Answer = Hex("AAAA"); // left by an earlier exchange
-        Script({{Ok, 0}, {c.answer, c.delay}});
+        ScriptTimed({{Ok, 0}, {c.answer, c.delay}});
         FLate = QByteArray(c.name) == "data too late" ? Hex("FC00") : QByteArray();
         FPort->Writes.clear();
         EXPECT_EQ(ResultOf([&] { p.Send(FCmd); }), E_NOHARDWARE) << c.name;

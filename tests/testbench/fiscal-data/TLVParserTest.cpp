@@ -227,11 +227,14 @@ TEST(ValueRenderers, Texts)
     EXPECT_EQ(TaxSystemToStr(0), U("Нет"));
     EXPECT_EQ(TaxSystemToStr(0x3F), U("ОБЩ.+УД+УДМР+ЕНВД+ЕСН+ПСН"));
     EXPECT_EQ(TaxSystemToStr(0x40), QString());
-    EXPECT_EQ(CalcTypeToStr(4), U("Возврат расхода"));
-    EXPECT_EQ(CalcTypeToStr(7), U("Неизв. тип: 7"));
-    EXPECT_EQ(FFDVerToStr(2), "1.05");
-    EXPECT_EQ(FFDVerToStr(4), "1.2");
-    EXPECT_EQ(FFDVerToStr(5), "5");
+    const std::pair<int, const char *> calcTypes[] = {
+        {1, "Приход"}, {2, "Возврат прихода"}, {3, "Расход"}, {4, "Возврат расхода"}, {0, "Неизв. тип: 0"},
+        {7, "Неизв. тип: 7"}};
+    for (const auto &[value, text] : calcTypes)
+        EXPECT_EQ(CalcTypeToStr(value), U(text)) << value;
+    const std::pair<int, const char *> versions[] = {{1, "1.0"}, {2, "1.05"}, {3, "1.1"}, {4, "1.2"}, {5, "5"}, {0, "0"}};
+    for (const auto &[value, text] : versions)
+        EXPECT_EQ(FFDVerToStr(value), U(text)) << value;
     EXPECT_EQ(Trim2(QStringLiteral("\t a b \r\n")), "a b");
 }
 

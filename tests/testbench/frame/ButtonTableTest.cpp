@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameFixture.h"
+#include "support/LayoutCheck.h"
 #include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/ReportPage.h"
 
@@ -105,6 +106,7 @@ TEST_F(ButtonTableTest, ColumnsShareTheWidestButtonsWidth)
     for (const char *name : {"btnAsk", "btnUnchecked", "btnSave"})
         EXPECT_EQ(Button(name)->width(), width) << name;
     EXPECT_GE(width, Button("btnChecked")->sizeHint().width());
+    EXPECT_EQ(LayoutCheck::PageFindings(&page, {800, 300}), QStringList());
 }
 
 TEST_F(ButtonTableTest, HandlerRowsRunAsPageActions)

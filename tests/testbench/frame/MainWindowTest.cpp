@@ -15,7 +15,7 @@
 #include "shared/BaseForm.h"
 #include "shared/LangUtils.h"
 #include "shared/VersionInfo.h"
-#include "testbench/frame/PageTable.h"
+#include "testbench/program/PageTable.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/fmuTabbedPage.h"
 
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(MainWindowTest, BuildsTenGroupsWithAllPagesOfThePageTable)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     ASSERT_EQ(form.ListBox->count(), 10);
     EXPECT_EQ(form.ListBox->item(0)->text(), QStringLiteral("  01. Состояние"));
     EXPECT_EQ(form.ListBox->item(9)->text(), QStringLiteral("  10. Прочее"));
@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, BuildsTenGroupsWithAllPagesOfThePageTable)
 
 TEST_F(MainWindowTest, SelectingAGroupShowsItAndTellsBothGroups)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     form.ListBox->setCurrentRow(4);
     EXPECT_EQ(form.ShownPage(), form.GroupPage(4));
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, SelectingAGroupShowsItAndTellsBothGroups)
 
 TEST_F(MainWindowTest, PageActionOnTheEmulatorFillsTheResultPanel)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     TStatusPage page;
     page.show();
     form.edtResult->setText(QStringLiteral("old"));
@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, PageActionOnTheScriptedDeviceShowsItsResult)
         state.OperatorNumber = 29;
         return next;
     });
-    TfmMain form;
+    TfmMain form(PageTable());
     TStatusPage page;
     page.show();
 
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, PageActionOnTheScriptedDeviceShowsItsResult)
 
 TEST_F(MainWindowTest, CaptionShowsTheConnection)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     const QString d = form.GetDefCaption();
     EXPECT_EQ(d, QStringLiteral("Tolvane ") + GetFileVersionInfoStr() + QStringLiteral(" [") + TKelvo::ProgID()
                      + QStringLiteral("] (64-bit)"));
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, CaptionShowsTheConnection)
 
 TEST_F(MainWindowTest, CaptionFollowsAPageThatChangesTheConnection)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     TStatusPage page;
     page.show();
     Driver().ConnectionType = 6;
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, CaptionFollowsAPageThatChangesTheConnection)
 
 TEST_F(MainWindowTest, PasswordFieldTakesDigitsOnly)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     form.edtPassword->clear();
     answers.Clear();
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, PasswordFieldTakesDigitsOnly)
 
 TEST_F(MainWindowTest, PasswordPastesAreChecked)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     Driver().Password = 30;
     form.edtPassword->setText(QStringLiteral("30"));
@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, PasswordPastesAreChecked)
 
 TEST_F(MainWindowTest, PasswordTextThatDoesNotReadKeepsTheDriversValue)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     Driver().Password = 30;
     answers.Clear();
@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
 {
     QSize size;
     {
-        TfmMain form;
+        TfmMain form(PageTable());
         form.show();
         form.ListBox->setCurrentRow(4);
         form.GroupPage(4)->PageControl->setCurrentIndex(2);
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
         EXPECT_TRUE(reg.ValueExists(QStringLiteral("MPLeft")));
     }
 
-    TfmMain form;
+    TfmMain form(PageTable());
     EXPECT_EQ(form.ListBox->currentRow(), 4);
     EXPECT_EQ(form.ShownPage(), form.GroupPage(4));
     EXPECT_EQ(form.GetTabIndex(), 2);
@@ -337,7 +337,7 @@ TEST_F(MainWindowTest, SavedIndexesOutOfRangeAreIgnored)
             reg.WriteInteger(QStringLiteral("PageIndex"), c.page);
             reg.WriteInteger(QStringLiteral("TabIndex"), c.tab);
         });
-        TfmMain form;
+        TfmMain form(PageTable());
         EXPECT_EQ(form.ListBox->currentRow(), c.expectedPage);
         EXPECT_EQ(form.ShownPage(), form.GroupPage(c.expectedPage));
         EXPECT_EQ(form.GetTabIndex(), c.expectedTab);
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, MistypedValuesCostOnlyThemselves)
         reg.WriteInteger(QStringLiteral("MPWidth"), 880);
     });
     {
-        TfmMain form;
+        TfmMain form(PageTable());
         EXPECT_EQ(form.ListBox->currentRow(), 2);
         EXPECT_EQ(form.GetTabIndex(), 0);
         EXPECT_EQ(form.width(), 880);
@@ -374,7 +374,7 @@ TEST_F(MainWindowTest, DamagedProtectedPasswordReadsAsMissing)
         reg.WriteBinaryData(QStringLiteral("fmMain.pnlMain.pnlInfo.edtPassword"), QByteArray(40, '\x5a'));
         reg.WriteInteger(QStringLiteral("PageIndex"), 3);
     });
-    TfmMain form;
+    TfmMain form(PageTable());
     EXPECT_EQ(form.ListBox->currentRow(), 3);
     EXPECT_EQ(form.edtPassword->text(), QString::number(Driver().Password));
 }
@@ -384,7 +384,7 @@ TEST_F(MainWindowTest, PlainPasswordFromEarlierRunsIsRead)
     WriteParams([](TRegistry &reg) {
         reg.WriteString(QStringLiteral("fmMain.pnlMain.pnlInfo.edtPassword"), QStringLiteral("15"));
     });
-    TfmMain form;
+    TfmMain form(PageTable());
     EXPECT_EQ(form.edtPassword->text(), QStringLiteral("15"));
     EXPECT_EQ(Driver().Password, 15);
 }
@@ -397,7 +397,7 @@ TEST_F(MainWindowTest, FailedDriverCreationIsReportedOnceAndTheWindowStillOpens)
         reg.WriteInteger(QStringLiteral("PageIndex"), 6);
         reg.WriteInteger(QStringLiteral("TabIndex"), 3);
     });
-    TfmMain form;
+    TfmMain form(PageTable());
     EXPECT_EQ(answers.Texts(),
               QStringList{QStringLiteral("Ошибка создания объекта драйвера: класс не зарегистрирован")});
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Тест драйвера"));
@@ -425,7 +425,7 @@ TEST_F(MainWindowTest, LanguageMenuWritesTheChoiceAndAsksForARestart)
 {
     ClearLanguageCache();
     QFile::remove(GetLanguageParamsFileName());
-    TfmMain form;
+    TfmMain form(PageTable());
     EXPECT_TRUE(form.miRussian->isChecked());
     EXPECT_FALSE(form.miEnglish->isChecked());
 
@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, LanguageMenuWritesTheChoiceAndAsksForARestart)
 
     ClearLanguageCache();
     EXPECT_EQ(GetLanguage(), QStringLiteral("EN"));
-    TfmMain second;
+    TfmMain second(PageTable());
     EXPECT_TRUE(second.miEnglish->isChecked());
     EXPECT_FALSE(second.miRussian->isChecked());
     QFile::remove(GetLanguageParamsFileName());
@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, LanguageMenuWritesTheChoiceAndAsksForARestart)
 
 TEST_F(MainWindowTest, MailLinkCarriesTheSubjectAndVersion)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     answers.Clear();
     form.miMailto->trigger();
     ASSERT_EQ(answers.Count(), 1);
@@ -464,7 +464,7 @@ TEST_F(MainWindowTest, MailLinkCarriesTheSubjectAndVersion)
 
 TEST_F(MainWindowTest, AboutBoxShowsTheTitleAndTestVersion)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     QString title;
     QStringList lines;
@@ -482,7 +482,7 @@ TEST_F(MainWindowTest, AboutBoxShowsTheTitleAndTestVersion)
 
 TEST_F(MainWindowTest, SplitterKeepsTheListBetweenItsLimits)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     EXPECT_TRUE(form.SplitterCanResize(200));
     EXPECT_FALSE(form.SplitterCanResize(201));

@@ -51,6 +51,26 @@ TEST(Slip, WidthBelowOneFallsBackTo40)
     EXPECT_EQ(slip.Lines().size(), 2);
 }
 
+TEST(Slip, FormatAndReasonTexts)
+{
+    struct Case
+    {
+        QString (*toStr)(int);
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {FFDToStr, 0, "ФФД 1.0 beta"},        {FFDToStr, 1, "ФФД 1.0 new"},   {FFDToStr, 2, "ФФД 1.05"},
+        {FFDToStr, 3, "ФФД 1.1"},             {FFDToStr, 4, "ФФД 1.2"},       {FFDToStr, 5, ""},
+        {FFDToStr, -1, ""},                   {ReasonCodeToStr, 1, "Замена ФН"},
+        {ReasonCodeToStr, 2, "Замена ОФД"},   {ReasonCodeToStr, 3, "Изменение реквизитов"},
+        {ReasonCodeToStr, 4, "Изменение настроек ККТ"}, {ReasonCodeToStr, 0, ""},
+        {ReasonCodeToStr, 5, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.toStr(c.code), QString::fromUtf8(c.text)) << c.code;
+}
+
 namespace {
 
 TRegParams Sample()

@@ -12,6 +12,7 @@
 #include "shared/fmuReasonCodes.h"
 #include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/fmuMain.h"
+#include "testbench/program/PageTable.h"
 #include "testbench/pages/fiscal-storage/TfmFNFiscalization.h"
 #include "testbench/pages/fiscal-storage/fmuFN.h"
 
@@ -607,7 +608,7 @@ TEST_F(FNFiscalizationPageTest, RegistersAndReadsBackOnTheEmulatedRegister)
 
     // The status page sees the fiscal mode open.
     TfmFN status;
-    Click(status.btnFNGetStatus);
+    Click(Button(status, "btnFNGetStatus"));
     EXPECT_EQ(Lines(status.Memo).value(4), "   Открыт фискальный режим: [да]");
 
     // A change of operator, read back as registration 2.
@@ -634,7 +635,7 @@ TEST_F(FNFiscalizationPageTest, RegistersAndReadsBackOnTheEmulatedRegister)
 TEST_F(FNFiscalizationPageTest, MissingTagShowsTheCodeInTheResultPanel)
 {
     Fiscalize();
-    TfmMain main;
+    TfmMain main(PageTable());
     auto *p = main.Pages().PageByClass<TfmFNFiscalization>();
     ASSERT_TRUE(p);
     p->edtRegistrationNumber->setText("1");

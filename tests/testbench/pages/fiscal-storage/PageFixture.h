@@ -6,9 +6,12 @@
 #include <QTest>
 
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/FrameFixture.h"
 
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -60,6 +63,14 @@ protected:
     void Storage(const std::function<void(EmulatedFiscalStorage &)> &f) { Register()->WithFiscalStorage(f); }
 
     static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // The page's button of that object name; throws (failing the test) when missing.
+    static QPushButton *Button(const QWidget &page, const char *name)
+    {
+        if (QPushButton *b = ButtonByName(&page, name))
+            return b;
+        throw std::runtime_error(std::string("no button ") + name);
+    }
 
     static QStringList Lines(QPlainTextEdit *memo)
     {

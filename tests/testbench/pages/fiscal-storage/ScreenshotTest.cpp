@@ -15,6 +15,14 @@ class ScreenshotTest : public FiscalPageTest
 {
 };
 
+TEST_F(ScreenshotTest, PagesPassTheLayoutCheck)
+{
+    TfmFN fn;
+    EXPECT_EQ(LayoutCheck::PageFindings(&fn, {600, 560}), QStringList());
+    TfmFNOFD ofd;
+    EXPECT_EQ(LayoutCheck::PageFindings(&ofd, {760, 480}), QStringList());
+}
+
 TEST_F(ScreenshotTest, PagesShowEveryControl)
 {
     const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
@@ -24,12 +32,12 @@ TEST_F(ScreenshotTest, PagesShowEveryControl)
     TfmFN fn;
     fn.resize(600, 560);
     fn.show();
-    Click(fn.btnFNGetStatus);
+    Click(Button(fn, "btnFNGetStatus"));
     EXPECT_TRUE(fn.grab().save(QDir(folder).filePath("fmFN.png")));
     TfmFNOFD ofd;
     ofd.resize(760, 480);
     ofd.show();
-    Click(ofd.btnFNGetInfoExchangeStatus);
+    Click(Button(ofd, "btnFNGetInfoExchangeStatus"));
     EXPECT_TRUE(ofd.grab().save(QDir(folder).filePath("fmFNOFD.png")));
 }
 

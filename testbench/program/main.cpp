@@ -10,6 +10,7 @@
 #include "testbench/pages/device/fmuExpayments2.h"
 #include "testbench/pages/device/tagsetting.h"
 #include "testbench/pages/fiscal-storage/TfmExPayments.h"
+#include "testbench/program/PageTable.h"
 
 int main(int argc, char **argv)
 {
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     InstallTranslation(TranslationLanguage());
     SetApplicationTitle(QStringLiteral("Ostrevan: Driver test"));
 
-    auto mainForm = std::make_unique<TfmMain>();
+    auto mainForm = std::make_unique<TfmMain>(PageTable());
     fmMain = mainForm.get();
     auto reasonCodes = std::make_unique<TfmReasonCodes>();
     fmReasonCodes = reasonCodes.get();

@@ -1,4 +1,4 @@
-#include "testbench/frame/PageTable.h"
+#include "testbench/program/PageTable.h"
 
 #include "testbench/pages/device/fmuDeviceStatus.h"
 #include "testbench/pages/device/fmuFullStatus.h"
