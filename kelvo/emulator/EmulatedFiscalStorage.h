@@ -95,6 +95,12 @@ public:
     void SetMarkingFillPercentage(int value) { FMarkingFill = value; }
     void SetNotifications(int state, int count, int number, TDateTime dateTime, int fillPercent);
     void SetKeysToUpdate(int count) { FKeysToUpdate = count; }
+    // What the status queries report of the last key update.
+    void SetKeyUpdateResult(int code, uint32_t status)
+    {
+        FKeysResultCode = code;
+        FKeysStatus = status;
+    }
     // With the operator's link up (the default) every new document gets its
     // ticket at once; without it documents queue for the operator.
     void SetOperatorLink(bool up) { FOperatorLink = up; }
