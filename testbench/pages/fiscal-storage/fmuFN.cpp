@@ -110,6 +110,24 @@ uint32_t GetKeysCount(uint32_t Status)
     return Status >> 2;
 }
 
+QString GetUpdateKeysResult(int ResultCode, uint32_t Status)
+{
+    QString result;
+    switch (ResultCode) {
+    case 0:
+        result = Format(QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ"), {GetKeysCount(Status)});
+        break;
+    case 254: result = QStringLiteral("Обновление не требуется"); break;
+    case 255: result = QStringLiteral("НЕТ СВЯЗИ"); break;
+    default: result = GetFNErrorDescription(ResultCode); break;
+    }
+    if (TestBit(int(Status), 1))
+        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено. Обратитесь в службу технической поддержки");
+    else if (TestBit(int(Status), 0))
+        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено.");
+    return result;
+}
+
 QString OKPKeysAnswerToStr(uint8_t Value)
 {
     switch (Value) {
@@ -538,28 +556,8 @@ void TfmFN::btnFNOpenSessionClick()
     RunChecked(&TKelvo::OpenSession);
     Check(Driver().GetShortECRStatus());
     AddText(QStringLiteral("Состояние обновления ключей:"));
-    AddText(GetUpdateKeysResult());
-}
-
-QString TfmFN::GetUpdateKeysResult()
-{
     TDriver &d = Driver();
-    const int code = d.UpdateKeysResultCode;
-    const uint32_t status = uint32_t(int(d.UpdateKeysStatus));
-    QString result;
-    switch (code) {
-    case 0:
-        result = Format(QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ"), {GetKeysCount(status)});
-        break;
-    case 254: result = QStringLiteral("Обновление не требуется"); break;
-    case 255: result = QStringLiteral("НЕТ СВЯЗИ"); break;
-    default: result = GetFNErrorDescription(code); break;
-    }
-    if (TestBit(int(status), 1))
-        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено. Обратитесь в службу технической поддержки");
-    else if (TestBit(int(status), 0))
-        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено.");
-    return result;
+    AddText(GetUpdateKeysResult(d.UpdateKeysResultCode, uint32_t(int(d.UpdateKeysStatus))));
 }
 
 void TfmFN::btnFNBeginCloseSessionClick()

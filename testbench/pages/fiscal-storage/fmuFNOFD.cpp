@@ -21,19 +21,6 @@ const char *const ExchangeServiceName = "Quessel";
 
 namespace {
 
-// Holds a widget's redrawing off until the scope ends.
-class TUpdateSuspender
-{
-public:
-    explicit TUpdateSuspender(QWidget *w) : FWidget(w) { FWidget->setUpdatesEnabled(false); }
-    ~TUpdateSuspender() { FWidget->setUpdatesEnabled(true); }
-    TUpdateSuspender(const TUpdateSuspender &) = delete;
-    TUpdateSuspender &operator=(const TUpdateSuspender &) = delete;
-
-private:
-    QWidget *FWidget;
-};
-
 QString TableText(int table, int row, int field)
 {
     return AnsiToText(Driver().ReadTableStr(table, row, field));

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "testbench/frame/FrameFixture.h"
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// A page test: the frame's fixture, a fixed Russian locale, the emulated
+// register's clock standing at 01.03.2024 10:00:00.
+class PageTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        SetClock(QTime(10, 0));
+    }
+
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        FrameTest::TearDown();
+    }
+
+    void SetClock(const QTime &time)
+    {
+        Register()->SetClock(QDateTime(QDate(2024, 3, 1), time), true);
+    }
+
+    static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    static QStringList Lines(QPlainTextEdit *memo)
+    {
+        const QString text = memo->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+};
