@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "shared/CodePages.h"
 #include "shared/DelphiFormat.h"
+#include "shared/BinUtils.h"
 #include "shared/untTypes.h"
 
 TUpdateSuspender::TUpdateSuspender(QWidget *w) : FWidget(w)
@@ -53,6 +54,19 @@ void TReportLines::AddText(const QString &Text)
     QString text = Text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     FReportMemo->appendPlainText(text);
+}
+
+void TReportLines::AddBitBlock(const QString &Header, int Value, std::span<const TBitText> Bits, TextKind Kind,
+                               const QString &Prefix)
+{
+    AddLine(Header, QString::number(Value));
+    AddBits(Value, Bits, Kind, Prefix);
+}
+
+void TReportLines::AddBits(int Value, std::span<const TBitText> Bits, TextKind Kind, const QString &Prefix)
+{
+    for (const TBitText &row : Bits)
+        AddBool(Prefix + KindText(row.Text, Kind), TestBit(Value, row.Bit));
 }
 
 void TReportLines::SaveReportAs(QWidget *parent)

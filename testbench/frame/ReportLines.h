@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <span>
 #include <utility>
 
 #include "kelvo/KelvoTypes.h"
+#include "shared/ValueTexts.h"
 
 class QPlainTextEdit;
 class QWidget;
@@ -63,6 +65,15 @@ public:
     void AddSeparator();
     // Text as it is, without the leading blank; a CR LF inside starts a new line.
     void AddText(const QString &Text);
+
+    // A bit block: Header with the whole value in decimal, then AddBits.
+    //   constexpr TBitText WorkModeBits[] = {{0, "  Шифрование"}, {1, "  Автономный режим"}};
+    //   AddBitBlock(GetRes("Режим работы"), Driver().WorkMode, WorkModeBits, TextKind::Res);
+    void AddBitBlock(const QString &Header, int Value, std::span<const TBitText> Bits,
+                     TextKind Kind = TextKind::Res, const QString &Prefix = {});
+    // One yes-no line per row, in row order: Prefix and the row's text, whether its bit is set.
+    void AddBits(int Value, std::span<const TBitText> Bits, TextKind Kind = TextKind::Res,
+                 const QString &Prefix = {});
 
     // The save dialog with the page's filter; when confirmed the memo's lines
     // go to the file in the ANSI code page, CR LF after each. A file that

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "testbench/frame/untDriver.h"
+
 void TPageNotifier::DoChange(TChangeType ChangeType)
 {
     if (OnChange)
@@ -46,6 +48,12 @@ void TPage::Check(int ResultCode)
 {
     if (ResultCode != 0)
         Abort();
+}
+
+void TPage::RunChecked(int (TKelvo::*Operation)())
+{
+    ClearReport();
+    Check((Driver().*Operation)());
 }
 
 void TPage::SetOwner(TPages *AOwner)

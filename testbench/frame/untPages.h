@@ -9,6 +9,7 @@
 #include "shared/BaseForm.h"
 
 class QPushButton;
+class TKelvo;
 class TPage;
 class TPages;
 
@@ -63,6 +64,10 @@ public:
     // A non-zero result code ends the action silently.
     void Check(int ResultCode);
 
+    // A button's plain driver operation: the report cleared (ClearReport),
+    // the operation called on Driver(), its result passed to Check.
+    void RunChecked(int (TKelvo::*Operation)());
+
     void SetOwner(TPages *AOwner);
     TPages *Owner() const { return FOwner; }
 
@@ -83,6 +88,10 @@ public:
     }
 
 protected:
+    // Empties the page's report before a checked operation; pages without
+    // one have nothing to clear.
+    virtual void ClearReport() {}
+
     // Not a dialog of its own: none of the dialog's key, placement or menu handling.
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

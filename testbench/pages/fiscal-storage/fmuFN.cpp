@@ -37,13 +37,16 @@ QString Blanks2(const char *text)
     return QStringLiteral("  ") + GetRes(text);
 }
 
-// One line per bit after a header line with the whole value.
-void AddBitBlock(TReportLines &report, const QString &header, int value, const QStringList &names)
-{
-    report.AddLine(header, QString::number(value));
-    for (int bit = 0; bit < names.size(); ++bit)
-        report.AddBool(names[bit], TestBit(value, bit));
-}
+// These resource texts carry their two blanks themselves.
+constexpr TBitText TaxSystemBits[] = {{0, "  ОСН"},  {1, "  УСН доход"}, {2, "  УСН доход минус расход"},
+                                      {3, "  ЕНВД"}, {4, "  ЕСХН"},      {5, "  Патент"}};
+constexpr TBitText WorkModeBits[] = {{0, "  Шифрование"},        {1, "  Автономный режим"},
+                                     {2, "  Автоматический режим"}, {3, "  Применение в сфере услуг"},
+                                     {4, "  Режим БСО"},         {5, "  Применение в Интернет"}};
+constexpr TBitText WorkModeExBits[] = {{0, "Продажа подакцизного товара"},
+                                       {1, "Признак проведения азартных игр"},
+                                       {2, "Признак проведения лотереи"},
+                                       {3, "Признак установки принтера в автомате"}};
 
 } // namespace
 
@@ -485,24 +488,18 @@ void TfmFN::AddDoc21()
 
 void TfmFN::AddTaxSystem()
 {
-    // These resource texts carry their two blanks themselves.
-    AddBitBlock(*this, GetRes("Код сист. налогообложения"), Driver().TaxType,
-                {GetRes("  ОСН"), GetRes("  УСН доход"), GetRes("  УСН доход минус расход"), GetRes("  ЕНВД"),
-                 GetRes("  ЕСХН"), GetRes("  Патент")});
+    AddBitBlock(GetRes("Код сист. налогообложения"), Driver().TaxType, TaxSystemBits);
 }
 
 void TfmFN::AddWorkMode()
 {
-    AddBitBlock(*this, GetRes("Режим работы"), Driver().WorkMode,
-                {GetRes("  Шифрование"), GetRes("  Автономный режим"), GetRes("  Автоматический режим"),
-                 GetRes("  Применение в сфере услуг"), GetRes("  Режим БСО"), GetRes("  Применение в Интернет")});
+    AddBitBlock(GetRes("Режим работы"), Driver().WorkMode, WorkModeBits);
 }
 
 void TfmFN::AddWorkModeEx()
 {
-    AddBitBlock(*this, GetRes("Расширенные признаки работы ККТ"), Driver().WorkModeEx,
-                {Blanks2("Продажа подакцизного товара"), Blanks2("Признак проведения азартных игр"),
-                 Blanks2("Признак проведения лотереи"), Blanks2("Признак установки принтера в автомате")});
+    AddBitBlock(GetRes("Расширенные признаки работы ККТ"), Driver().WorkModeEx, WorkModeExBits, TextKind::Res,
+                QStringLiteral("  "));
 }
 
 void TfmFN::AddRegistrationReasonCodeEx()
