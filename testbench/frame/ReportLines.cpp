@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cmath>
 
 #include "platform/Dialogs.h"
@@ -13,6 +15,11 @@
 #include "shared/DelphiFormat.h"
 #include "shared/BinUtils.h"
 #include "shared/untTypes.h"
+
+namespace {
+// The first block's user state when it holds an empty line that was added.
+constexpr int EmptyFirstLine = 1;
+} // namespace
 
 TUpdateSuspender::TUpdateSuspender(QWidget *w) : FWidget(w)
 {
@@ -53,7 +60,22 @@ void TReportLines::AddText(const QString &Text)
 {
     QString text = Text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // An empty document shows one empty block whether or not an empty line
+    // was added: the first block's state tells them apart, so a report may
+    // start with an empty line.
+    QTextDocument *doc = FReportMemo->document();
+    const bool empty = doc->isEmpty();
+    if (empty && doc->firstBlock().userState() == EmptyFirstLine) {
+        QTextCursor cursor(doc);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(text);
+        FReportMemo->ensureCursorVisible();
+        return;
+    }
     FReportMemo->appendPlainText(text);
+    if (empty && text.isEmpty())
+        doc->firstBlock().setUserState(EmptyFirstLine);
 }
 
 void TReportLines::AddBitBlock(const QString &Header, int Value, std::span<const TBitText> Bits, TextKind Kind,

@@ -81,6 +81,8 @@ public:
     void SaveReportAs(QWidget *parent);
 
     const TReportWidths &Widths() const { return FWidths; }
+    void SetWidths(const TReportWidths &widths) { FWidths = widths; }
+    void SetFilter(const TReportFilter &filter) { FFilter = filter; }
 
 private:
     QPlainTextEdit *FReportMemo;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "kelvo/emulator/EmulatedFiscalStorage.h"
 #include "testbench/frame/FrameFixture.h"
 
 #include <ostream>
@@ -36,6 +37,8 @@ protected:
     {
         Register()->SetClock(QDateTime(QDate(2024, 3, 1), time), true);
     }
+
+    void Storage(const std::function<void(EmulatedFiscalStorage &)> &f) { Register()->WithFiscalStorage(f); }
 
     static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 

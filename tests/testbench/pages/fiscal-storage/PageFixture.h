@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kelvo/emulator/EmulatedFiscalStorage.h"
 #include "testbench/pages/PageFixture.h"
 
 // A fiscal-storage page test: the page fixture and the storage's set-up.
@@ -25,6 +24,4 @@ protected:
                 fs.AddRegistration(r, true);
         });
     }
-
-    void Storage(const std::function<void(EmulatedFiscalStorage &)> &f) { Register()->WithFiscalStorage(f); }
 };
