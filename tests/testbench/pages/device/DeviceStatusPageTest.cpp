@@ -4,6 +4,7 @@
 #include "kelvo/KelvoRegistration.h"
 #include "testbench/pages/PageFixture.h"
 #include "testbench/pages/device/fmuDeviceStatus.h"
+#include "testbench/pages/device/fmuFullStatus.h"
 
 namespace {
 
@@ -433,6 +434,92 @@ TEST_F(DeviceStatusPageTest, TablesDialogIsNotThereYetOnTheEmulator)
 {
     Click(page.btnTables);
     EXPECT_EQ(int(Driver().ResultCode), KELVO_E_NOTSUPPORTED);
+}
+
+// The decoding cases, each a status set on the emulated register and the
+// line a report then shows: the long (L) and short (S) status of this page,
+// the full report (F).
+TEST_F(DeviceStatusPageTest, DecodingCases)
+{
+    const struct
+    {
+        char report;
+        std::function<void(RegisterStatus &)> status;
+        QString line;
+    } cases[] = {
+        {'L', [](RegisterStatus &s) { s.ecrFlags = 680; }, " ФлагиKKT                  : 02A8h, 680"},
+        {'F', [](RegisterStatus &s) { s.ecrFlags = 680; }, " Флаги                   : 02A8h, 680"},
+        {'L', [](RegisterStatus &s) { s.portNumber = 7; }, " Интерфейс подключения     : 7, неизвестный тип"},
+        {'L', [](RegisterStatus &s) { s.portNumber = 2; },
+         " Интерфейс подключения     : 2, TCP сокет (RNDIS, Ethernet, WI-FI, ppp)"},
+        {'F', [](RegisterStatus &s) { s.portNumber = 7; }, " Интерфейс подключения   : 7"},
+        {'L', [](RegisterStatus &s) { s.fmSoftVersion = "NP"; },
+         " Информация о ключах:      : инфраструктура Velkor промежуточная "},
+        {'L', [](RegisterStatus &s) { s.fmSoftVersion = "WT"; },
+         " Информация о ключах:      : инфраструктура Pruvet test"},
+        {'L', [](RegisterStatus &s) { s.fmSoftVersion = "1.0"; },
+         " Информация о ключах:      : неизвестная инфраструктура"},
+        {'L', [](RegisterStatus &s) { s.inn = "001234567890"; }, " ИНН                       : 1234567890"},
+        {'F', [](RegisterStatus &s) { s.inn = "001234567890"; }, " ИНН                     : 001234567890"},
+        {'L', [](RegisterStatus &) {}, " ИНН                       : не задан"},
+        {'F', [](RegisterStatus &s) { s.batteryVoltage = 3.5; s.powerSourceVoltage = 24; },
+         " Напряжение источника, В : 24"},
+        {'F', [](RegisterStatus &s) { s.batteryVoltage = 3.5; }, " Напряжение батареи, В   : 3,5"},
+    };
+    for (const auto &c : cases) {
+        RegisterStatus status;
+        c.status(status);
+        Register()->SetStatus(status);
+        QStringList lines;
+        if (c.report == 'F') {
+            TfmFullStatus full;
+            Click(full.btnFullEcrStatus);
+            lines = Lines(full.Memo);
+        } else {
+            lines = Run(c.report == 'L' ? page.btnEcrStatus : page.btnShortEcrStatus);
+        }
+        EXPECT_TRUE(lines.contains(c.line)) << c.line.toStdString();
+    }
+}
+
+TEST_F(DeviceStatusPageTest, BatteryLowShowsNo)
+{
+    WithoutFiscalStorage();
+    UpdateStatus([](RegisterStatus &s) { s.fmFlags = 0; });
+    EXPECT_TRUE(Run(page.btnEcrStatus).contains(" Батарея ФП заряжена более 80 %   : [да]"));
+    UpdateStatus([](RegisterStatus &s) { s.fmFlags = 0x10; });
+    EXPECT_TRUE(Run(page.btnEcrStatus).contains(" Батарея ФП заряжена более 80 %   : [нет]"));
+    TfmFullStatus full;
+    Click(full.btnFullEcrStatus);
+    EXPECT_TRUE(Lines(full.Memo).contains(" Батарея ФП заряжена более 80 %   : [нет]"));
+}
+
+TEST_F(DeviceStatusPageTest, KeyUpdateStatusOfModel254)
+{
+    Register()->SetModelParam(32, 254);
+    const struct
+    {
+        int code;
+        uint32_t status;
+        QStringList lines;
+    } cases[] = {
+        {0, 0x0D,
+         {" Код ошибки при обновлении ключей: 0, ОБНОВЛЕНО КЛЮЧЕЙ: 3, ОШИБОК НЕТ",
+          " Статус обновления ключей  : 13, Требуется обновление", " Кол-во обновленных ключей : 3"}},
+        {0, 0x0E,
+         {" Код ошибки при обновлении ключей: 0, ОБНОВЛЕНО КЛЮЧЕЙ: 3, ОШИБОК НЕТ",
+          " Статус обновления ключей  : 14, Требуется срочное обновление", " Кол-во обновленных ключей : 3"}},
+        {254, 0,
+         {" Код ошибки при обновлении ключей: 254, Обновление не производилось, потому что не требуется",
+          " Статус обновления ключей  : 0, ", " Кол-во обновленных ключей : 0"}},
+        {255, 1,
+         {" Код ошибки при обновлении ключей: 255, Нет связи с сервером АС ОКП",
+          " Статус обновления ключей  : 1, Требуется обновление", " Кол-во обновленных ключей : 0"}},
+    };
+    for (const auto &c : cases) {
+        Storage([&](EmulatedFiscalStorage &fs) { fs.SetKeyUpdateResult(c.code, c.status); });
+        EXPECT_EQ(Run(page.btnShortEcrStatus).mid(14, 3), c.lines) << c.code << " " << c.status;
+    }
 }
 
 } // namespace
