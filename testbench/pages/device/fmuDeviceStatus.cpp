@@ -198,6 +198,7 @@ TfmDeviceStatus::TfmDeviceStatus(QWidget *owner) : TReportPage(owner)
     setWindowTitle(QStringLiteral("Запросы"));
     SetWidths({26, 33, 40});
     CreateReportMemo(MemoMode::ReadOnly);
+    Memo->setMinimumSize(ReportMemoMinimumSize);
 
     auto *buttons = new QGridLayout;
     buttons->setSpacing(4);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
 #include "testbench/frame/ReportPage.h"
 
 class TDriver;
+
+// The smallest report memo of the status pages that still shows whole lines.
+inline constexpr QSize ReportMemoMinimumSize{320, 200};
 
 // The device's long and short status, printer and model parameters, error
 // texts, the driver's version, reset, tables, serial number and beep.

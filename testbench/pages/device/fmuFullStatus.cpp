@@ -77,6 +77,7 @@ TfmFullStatus::TfmFullStatus(QWidget *owner) : TReportPage(owner)
     SetWidths({24, 33, 52});
     SetFilter({QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*"), QString()});
     CreateReportMemo(MemoMode::ReadOnly);
+    Memo->setMinimumSize(ReportMemoMinimumSize);
 
     auto *buttons = new QGridLayout;
     buttons->setSpacing(4);
