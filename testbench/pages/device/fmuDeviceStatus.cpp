@@ -186,6 +186,21 @@ void AddDeviceFlags(TReportLines &Report, TDriver &d, const QString &FlagsName, 
             Report.AddBool(GetRes(line.Text), line.Value(d));
 }
 
+void AddPrinterParams(TReportLines &Report, TDriver &d, bool CodePageText)
+{
+    AddHeader(Report, " Параметры принтера:");
+    QString codePage = QString::number(d.UCodePage);
+    if (CodePageText)
+        codePage += QStringLiteral(", ") + QString(d.UCodePageText);
+    Report.AddText(GetRes(" Кодовая страница    : ") + codePage);
+    Report.AddText(GetRes(" Описание устройства : ") + QString(d.UDescription));
+    Report.AddText(GetRes(" Версия протокола    : ") + QString::number(d.UMajorProtocolVersion));
+    Report.AddText(GetRes(" Подверсия протокола : ") + QString::number(d.UMinorProtocolVersion));
+    Report.AddText(GetRes(" Тип устройства      : ") + QString::number(d.UMajorType));
+    Report.AddText(GetRes(" Подтип устройства   : ") + QString::number(d.UMinorType));
+    Report.AddText(GetRes(" Модель устройства   : ") + QString::number(d.UModel));
+}
+
 void AddFMFlags(TReportLines &Report, TDriver &d)
 {
     for (const TFMLine &line : FMLines)
@@ -346,15 +361,7 @@ void TfmDeviceStatus::btnDeviceMetricsClick()
     TDriver &d = Driver();
     if (d.GetDeviceMetrics() != 0)
         return;
-    AddHeader(*this, " Параметры принтера:");
-    AddText(GetRes(" Кодовая страница    : ") + QString::number(d.UCodePage) + QStringLiteral(", ")
-            + QString(d.UCodePageText));
-    AddText(GetRes(" Описание устройства : ") + QString(d.UDescription));
-    AddText(GetRes(" Версия протокола    : ") + QString::number(d.UMajorProtocolVersion));
-    AddText(GetRes(" Подверсия протокола : ") + QString::number(d.UMinorProtocolVersion));
-    AddText(GetRes(" Тип устройства      : ") + QString::number(d.UMajorType));
-    AddText(GetRes(" Подтип устройства   : ") + QString::number(d.UMinorType));
-    AddText(GetRes(" Модель устройства   : ") + QString::number(d.UModel));
+    AddPrinterParams(*this, d, true);
 }
 
 void TfmDeviceStatus::btnGetModelParamsClick()

@@ -51,6 +51,8 @@ public:
 // EKLZ lines only without a fiscal storage) and the seven fiscal-memory lines.
 void AddDeviceFlags(TReportLines &Report, TDriver &Driver, const QString &FlagsName, bool CapFN);
 void AddFMFlags(TReportLines &Report, TDriver &Driver);
+// The printer parameters with their header; the code page's text only when asked.
+void AddPrinterParams(TReportLines &Report, TDriver &Driver, bool CodePageText);
 
 QString PortNumToStr(int Number);
 QString FMRecordTypeToStr(int Type);

@@ -235,17 +235,7 @@ void TfmFullStatus::AddDeviceMetrics(const TPageLoop &Loop)
 {
     TDriver &d = Driver();
     Loop.Check2(d.GetDeviceMetrics());
-    AddText(QString());
-    AddSeparator();
-    AddText(GetRes(" Параметры принтера:"));
-    AddSeparator();
-    AddText(GetRes(" Кодовая страница    : ") + QString::number(d.UCodePage));
-    AddText(GetRes(" Описание устройства : ") + QString(d.UDescription));
-    AddText(GetRes(" Версия протокола    : ") + QString::number(d.UMajorProtocolVersion));
-    AddText(GetRes(" Подверсия протокола : ") + QString::number(d.UMinorProtocolVersion));
-    AddText(GetRes(" Тип устройства      : ") + QString::number(d.UMajorType));
-    AddText(GetRes(" Подтип устройства   : ") + QString::number(d.UMinorType));
-    AddText(GetRes(" Модель устройства   : ") + QString::number(d.UModel));
+    AddPrinterParams(*this, d, false);
 }
 
 void TfmFullStatus::AddTables(const TPageLoop &Loop)

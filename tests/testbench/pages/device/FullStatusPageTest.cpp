@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -352,7 +353,7 @@ TEST_F(FullStatusPageTest, ClosingTheMainWindowEndsTheReport)
         if (PageLoops::Running() == 0)
             return;
         closer.stop();
-        main.close();
+        main.miExit->trigger(); // "Выход"
         closedDuringReport = main.isVisible();
     });
     closer.start();
