@@ -8,6 +8,8 @@
 
 // The value types of the driver's properties.
 using Integer = int32_t;
+// Window handles: 64 bits.
+using Int64 = int64_t;
 using WideString = QString;
 using WordBool = bool;
 using Double = double;

@@ -97,6 +97,12 @@ public:
     void SetKeysToUpdate(int count) { FKeysToUpdate = count; }
     // The OSU support status that FNGetOSUSupportStatus reports (255: none).
     void SetOSUSupportStatus(int status) { FOSUStatus = status; }
+    // What the status queries report of the last key update.
+    void SetKeyUpdateResult(int code, uint32_t status)
+    {
+        FKeysResultCode = code;
+        FKeysStatus = status;
+    }
     // With the operator's link up (the default) every new document gets its
     // ticket at once; without it documents queue for the operator.
     void SetOperatorLink(bool up) { FOperatorLink = up; }

@@ -193,6 +193,9 @@ bool NeedsPassword(KelvoOp op)
     case KelvoOp::Disconnect:
     case KelvoOp::GetDeviceMetrics:
     case KelvoOp::ReadModelParamValue:
+    case KelvoOp::ReadModelParam:
+    case KelvoOp::ReadErrorDescription:
+    case KelvoOp::ShowTablesDlg:
     case KelvoOp::ExchangeBytes:
         return false;
     default:
@@ -216,6 +219,7 @@ EmulatedRegister::EmulatedRegister()
     FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
     InitFiscalStorage();
+    InitStatus();
 }
 
 int EmulatedRegister::execute(KelvoOp op, KelvoState &state)
@@ -265,8 +269,12 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::Disconnect:
         return 0;
     case KelvoOp::GetECRStatus:
+        Status(state);
+        LongStatus(state);
+        return 0;
     case KelvoOp::GetShortECRStatus:
         Status(state);
+        ShortStatus(state);
         return 0;
     case KelvoOp::GetDeviceMetrics:
         Metrics(state);
@@ -289,6 +297,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::ExchangeBytes: return Exchange(state);
     case KelvoOp::FinishDocument: return 0;
     default:
+        if (const auto code = RunStatus(op, state))
+            return *code;
         if (const auto code = RunFiscalStorage(op, state))
             return *code;
         return RunService(op, state);
@@ -311,6 +321,11 @@ void EmulatedRegister::Metrics(KelvoState &state)
     state.UDescription = QStringLiteral("ККТ-Эмулятор");
     state.UMajorProtocolVersion = 1;
     state.UMinorProtocolVersion = 2;
+    state.UMajorType = 0;
+    state.UMinorType = 4;
+    state.UCodePage = 0;
+    state.UCodePageText = QStringLiteral("Русский");
+    state.ModelParamCount = int(FModelParams.size());
 }
 
 const TableFieldDef *EmulatedRegister::Field(const KelvoState &state, int &code) const
@@ -377,6 +392,9 @@ int EmulatedRegister::TableStruct(KelvoState &state)
     state.TableName = t->name;
     state.RowsNumber = t->rows;
     state.FieldsNumber = int(t->fields.size());
+    // The counts also land in the row and field numbers, as the driver does.
+    state.RowNumber = t->rows;
+    state.FieldNumber = int(t->fields.size());
     return 0;
 }
 
@@ -408,6 +426,15 @@ int EmulatedRegister::ModelParamValue(KelvoState &state)
         if (d.number == state.ModelParamNumber)
             state.ModelParamDescription = QString::fromLatin1(d.name);
     return 0;
+}
+
+int EmulatedRegister::ModelParamByIndex(KelvoState &state)
+{
+    const QList<int> numbers = FModelParams.keys();
+    if (state.ModelParamIndex < 0 || state.ModelParamIndex >= numbers.size())
+        return E_PARAM;
+    state.ModelParamNumber = numbers[state.ModelParamIndex];
+    return ModelParamValue(state);
 }
 
 int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)

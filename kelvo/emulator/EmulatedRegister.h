@@ -61,6 +61,57 @@ struct FNRegistration
     QDateTime dateTime;
 };
 
+// What the register's status queries report beside its mode, clock, serial
+// number and software version. The sixteen sensor properties are the bits of
+// ecrFlags (sensor k of the status report's list is bit 16 - k), the seven
+// fiscal-memory ones bits of fmFlags (FM1 0, FM2 1, overflow 3, battery low 4,
+// last record corrupted 5, session open 6, 24 hours over 7). The defaults are
+// those of a register with a fiscal storage.
+struct RegisterStatus
+{
+    // Long status.
+    int ecrBuild = 3124;
+    QDate ecrSoftDate = QDate(2023, 2, 13);
+    QString fmSoftVersion;
+    int fmBuild = 0;
+    QDate fmSoftDate;
+    int modeStatus = 0;
+    int logicalNumber = 1;
+    int openDocumentNumber = 0;
+    int portNumber = 0;
+    int registrationNumber = 0;
+    int freeRegistration = 0;
+    int sessionNumber = 0;
+    int freeRecordInFM = 0;
+    QString inn; // empty: the one in the fiscal-storage table
+    int ecrFlags = 0x0092; // receipt roll, two decimals in prices, receipt optical sensor
+    int fmFlags = 0;
+    int fmFlagsEx = 0;
+    bool aspdMode = false;
+    bool blockedByWrongTaxPassword = false;
+    bool corruptedFMRecords = false;
+    bool corruptedFiscalizationInfo = false;
+    int lastFMRecordType = 0;
+    int sknoStatus = 0;
+    // Short status.
+    int quantityOfOperations = 0;
+    double batteryVoltage = 3.05;
+    double powerSourceVoltage = 24.5;
+    int previousMode = 0;
+    int printerHeadTemperature = 27;
+    int lastPrintResult = 0;
+    int fmResultCode = 0;
+    int eklzResultCode = 0;
+};
+
+// A named register: a cash register holds money, an operation register a count.
+template <typename T>
+struct NamedRegister
+{
+    QString name;
+    T value{};
+};
+
 // The emulated cash register: passwords (table 2), device tables, model
 // parameters, fonts, modes, the printer's journal, the raw exchange. Several
 // driver instances may reach one register from several threads: every member
@@ -133,6 +184,16 @@ public:
     // A fresh, unregistered storage in place of the present one.
     void ReplaceFN();
 
+    // Status, registers, beeps (EmulatedRegisterStatus.cpp).
+    RegisterStatus Status() const;
+    void SetStatus(const RegisterStatus &status);
+    static constexpr int RegisterCount = 256;
+    void SetCashRegister(int number, const QString &name, Currency value);
+    void SetOperationRegister(int number, const QString &name, int value);
+    int BeepCount() const;
+    // The highest code ReadErrorDescription knows.
+    static constexpr int LastErrorCode = 125;
+
     // The fiscal storage's documents, exchange and service state
     // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
     void WithFiscalStorage(const std::function<void(EmulatedFiscalStorage &)> &f);
@@ -184,6 +245,18 @@ private:
     int ConfirmDate(KelvoState &state);
     int SetTime(KelvoState &state);
 
+    // EmulatedRegisterStatus.cpp: status, metrics, model parameters, error
+    // texts, registers and the printed reports; nullopt for other ops.
+    void InitStatus();
+    std::optional<int> RunStatus(KelvoOp op, KelvoState &state);
+    void LongStatus(KelvoState &state);
+    void ShortStatus(KelvoState &state);
+    int ModelParamByIndex(KelvoState &state);
+    int ErrorDescription(KelvoState &state);
+    int CashReg(KelvoState &state);
+    int OperationReg(KelvoState &state);
+    int PrintReport(const QString &title);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -218,4 +291,9 @@ private:
     FNRegistration FFNLast;
 
     EmulatedFiscalStorage FFiscalStorage;
+
+    RegisterStatus FStatus;
+    QList<NamedRegister<Currency>> FCashRegisters;
+    QList<NamedRegister<int>> FOperationRegisters;
+    int FBeeps = 0;
 };

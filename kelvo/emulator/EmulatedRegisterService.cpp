@@ -92,14 +92,6 @@ int EmulatedRegister::RunService(KelvoOp op, KelvoState &state)
     }
 }
 
-void EmulatedRegister::ServiceStatus(KelvoState &state)
-{
-    const TDateTime now = DateTimeToTDateTime(ClockNow());
-    state.Date = std::floor(now);
-    state.Time = now - std::floor(now);
-    state.ECRSoftVersion = FSoftVersion;
-}
-
 QDateTime EmulatedRegister::ClockNow() const
 {
     if (FClockFrozen)

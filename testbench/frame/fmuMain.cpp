@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -34,6 +35,7 @@
 #include "shared/LangUtils.h"
 #include "shared/VersionInfo.h"
 #include "shared/fmuAbout.h"
+#include "testbench/frame/PageLoop.h"
 #include "testbench/frame/fmuTabbedPage.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
@@ -279,6 +281,20 @@ void TfmMain::FormCreate()
     Guard([this] { UpdateLanguage(); });
     Guard([this] { edtPassword->setText(QString::number(Driver().Password)); });
     FCreating = false;
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    if (PageLoops::Running() == 0) {
+        TBaseForm::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    PageLoops::StopAll();
+    PageLoops::WhenIdle([window = QPointer<TfmMain>(this)] {
+        if (window)
+            window->close();
+    });
 }
 
 void TfmMain::HandleException(const QString &message)

@@ -84,6 +84,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // While a page's loop or wait runs, closing stops them all and closes
+    // once the last one has returned.
+    void closeEvent(QCloseEvent *event) override;
     void HandleException(const QString &message) override;
 
 private:

@@ -213,3 +213,73 @@ TEST_F(EmulatorTest, TagsAreKeptAsTlv)
     EXPECT_EQ(sent[1].tlv, QByteArray::fromHex("c8041100" "c9040100ff" "4c040800" "f403040080510100"));
     EXPECT_TRUE(sent[1].operation);
 }
+
+TEST_F(EmulatorTest, TableStructureLeavesTheCountsInRowAndFieldNumber)
+{
+    TKelvo drv;
+    drv.TableNumber = 2;
+    ASSERT_EQ(drv.GetTableStruct(), 0);
+    EXPECT_EQ(drv.RowNumber, 30);
+    EXPECT_EQ(drv.FieldNumber, 2);
+    EXPECT_EQ(drv.RowsNumber, 30);
+    EXPECT_EQ(drv.FieldsNumber, 2);
+    drv.TableNumber = 3;
+    EXPECT_EQ(drv.GetTableStruct(), 93);
+}
+
+TEST_F(EmulatorTest, ModelParametersByIndexAndErrorTextsEndWithTheirLists)
+{
+    TKelvo drv;
+    ASSERT_EQ(drv.GetDeviceMetrics(), 0);
+    const int count = drv.ModelParamCount;
+    ASSERT_GT(count, 0);
+    drv.ModelParamIndex = 0;
+    ASSERT_EQ(drv.ReadModelParam(), 0);
+    EXPECT_EQ(drv.ModelParamNumber, 1);
+    EXPECT_EQ(drv.ModelParamDescription.value(), QStringLiteral("CapJrnSensor"));
+    drv.ModelParamIndex = count - 1;
+    EXPECT_EQ(drv.ReadModelParam(), 0);
+    drv.ModelParamIndex = count;
+    EXPECT_EQ(drv.ReadModelParam(), 51);
+
+    drv.ErrorCode = EmulatedRegister::LastErrorCode;
+    ASSERT_EQ(drv.ReadErrorDescription(), 0);
+    EXPECT_EQ(drv.ErrorDescription.value(), QStringLiteral("Заводской номер уже введен"));
+    drv.ErrorCode = EmulatedRegister::LastErrorCode + 1;
+    EXPECT_EQ(drv.ReadErrorDescription(), 51);
+}
+
+TEST_F(EmulatorTest, StatusRecordRegistersAndBeeps)
+{
+    RegisterStatus status;
+    status.ecrFlags = 0x8001; // quantity precision, journal roll
+    status.fmFlags = 0x10;
+    status.batteryVoltage = 2.9;
+    Register()->SetStatus(status);
+    Register()->SetCashRegister(255, QStringLiteral("Последний"), Currency(12.34));
+    Register()->SetOperationRegister(0, QStringLiteral("Первый"), 7);
+    TKelvo drv;
+    ASSERT_EQ(drv.GetECRStatus(), 0);
+    EXPECT_TRUE(drv.QuantityPointPosition);
+    EXPECT_TRUE(drv.JournalRibbonIsPresent);
+    EXPECT_FALSE(drv.ReceiptRibbonIsPresent);
+    EXPECT_FALSE(drv.PointPosition);
+    EXPECT_TRUE(drv.IsBatteryLow);
+    ASSERT_EQ(drv.GetShortECRStatus(), 0);
+    EXPECT_EQ(drv.BatteryVoltage, 2.9);
+
+    drv.RegisterNumber = 255;
+    ASSERT_EQ(drv.GetCashReg(), 0);
+    EXPECT_EQ(drv.NameCashReg.value(), QStringLiteral("Последний"));
+    EXPECT_EQ(drv.ContentsOfCashRegister.value(), Currency(12.34));
+    drv.RegisterNumber = 256;
+    EXPECT_EQ(drv.GetCashReg(), 51);
+    drv.RegisterNumber = 0;
+    ASSERT_EQ(drv.GetOperationReg(), 0);
+    EXPECT_EQ(drv.ContentsOfOperationRegister, 7);
+
+    EXPECT_EQ(drv.Beep(), 0);
+    EXPECT_EQ(drv.Beep(), 0);
+    EXPECT_EQ(Register()->BeepCount(), 2);
+    EXPECT_EQ(drv.ShowTablesDlg(), KELVO_E_NOTSUPPORTED);
+}

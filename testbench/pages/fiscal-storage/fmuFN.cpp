@@ -109,6 +109,22 @@ uint32_t GetKeysCount(uint32_t Status)
     return Status >> 2;
 }
 
+QString GetUpdateKeysResult(int ResultCode, uint32_t Status)
+{
+    QString result;
+    if (ResultCode == 0)
+        result = Format(QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ"), {GetKeysCount(Status)});
+    else if (const TValueText *row = FindValueText(UpdateKeysResultTexts, ResultCode))
+        result = QString::fromUtf8(row->Text);
+    else
+        result = GetFNErrorDescription(ResultCode);
+    if (TestBit(int(Status), 1))
+        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено. Обратитесь в службу технической поддержки");
+    else if (TestBit(int(Status), 0))
+        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено.");
+    return result;
+}
+
 QString OKPKeysAnswerToStr(uint8_t Value)
 {
     return ValueToText(OKPKeysAnswerTexts, Value, "Неизвестный ответ");
@@ -454,26 +470,8 @@ void TfmFN::btnFNOpenSessionClick()
     RunChecked(&TKelvo::OpenSession);
     Check(Driver().GetShortECRStatus());
     AddText(QStringLiteral("Состояние обновления ключей:"));
-    AddText(GetUpdateKeysResult());
-}
-
-QString TfmFN::GetUpdateKeysResult()
-{
     TDriver &d = Driver();
-    const int code = d.UpdateKeysResultCode;
-    const uint32_t status = uint32_t(int(d.UpdateKeysStatus));
-    QString result;
-    if (code == 0)
-        result = Format(QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ"), {GetKeysCount(status)});
-    else if (const TValueText *row = FindValueText(UpdateKeysResultTexts, code))
-        result = QString::fromUtf8(row->Text);
-    else
-        result = GetFNErrorDescription(code);
-    if (TestBit(int(status), 1))
-        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено. Обратитесь в службу технической поддержки");
-    else if (TestBit(int(status), 0))
-        result += QStringLiteral("\r\nОбновление ключей проверки не выполнено.");
-    return result;
+    AddText(GetUpdateKeysResult(d.UpdateKeysResultCode, uint32_t(int(d.UpdateKeysStatus))));
 }
 
 void TfmFN::btnFNCloseFiscalModeClick()

@@ -49,7 +49,6 @@ public:
     void AddWorkMode();
     void AddWorkModeEx();
     void AddRegistrationReasonCodeEx();
-    QString GetUpdateKeysResult();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,6 +66,9 @@ QString FNSessionStateToStr(int Value);
 QString FNVersionTypeToStr(int Value);
 QString OSUSupportStatusToStr(int Value);
 uint32_t GetKeysCount(uint32_t Status);
+// The key-update result after a status query: the result code's text and,
+// when bit 0 or 1 of the status is set, a second line after CR LF.
+QString GetUpdateKeysResult(int ResultCode, uint32_t Status);
 // The line the key-update command's first answer byte gives.
 QString OKPKeysAnswerToStr(uint8_t Value);
 

@@ -22,19 +22,6 @@ const char *const ExchangeServiceName = "Quessel";
 
 namespace {
 
-// Holds a widget's redrawing off until the scope ends.
-class TUpdateSuspender
-{
-public:
-    explicit TUpdateSuspender(QWidget *w) : FWidget(w) { FWidget->setUpdatesEnabled(false); }
-    ~TUpdateSuspender() { FWidget->setUpdatesEnabled(true); }
-    TUpdateSuspender(const TUpdateSuspender &) = delete;
-    TUpdateSuspender &operator=(const TUpdateSuspender &) = delete;
-
-private:
-    QWidget *FWidget;
-};
-
 constexpr TValueText MessageStateTexts[] = {
     {0, "нет активного обмена"}, {1, "начато чтение уведомления"}, {2, "ожидание квитанции на уведомление"}};
 constexpr TValueText OFDErrorTexts[] = {{1, "Неверный фискальный признак"}, {2, "Неверный формат квитанции"},

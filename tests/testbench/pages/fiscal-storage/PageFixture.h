@@ -1,46 +1,11 @@
 #pragma once
 
-#include <QLocale>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
+#include "testbench/pages/PageFixture.h"
 
-#include "kelvo/emulator/EmulatedFiscalStorage.h"
-#include "testbench/frame/ButtonTable.h"
-#include "testbench/frame/FrameFixture.h"
-
-#include <ostream>
-#include <stdexcept>
-#include <string>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-// A page test: the frame's fixture, a fixed Russian locale, the emulated
-// register's clock standing at 01.03.2024 10:00:00.
-class FiscalPageTest : public FrameTest
+// A fiscal-storage page test: the page fixture and the storage's set-up.
+class FiscalPageTest : public PageTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        SetClock(QTime(10, 0));
-    }
-
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::c());
-        FrameTest::TearDown();
-    }
-
-    void SetClock(const QTime &time)
-    {
-        Register()->SetClock(QDateTime(QDate(2024, 3, 1), time), true);
-    }
-
     // A registration report as document 1.
     void Fiscalize(uint32_t reasonCodeEx = 0, bool reregistration = false)
     {
@@ -58,23 +23,5 @@ protected:
             if (reregistration)
                 fs.AddRegistration(r, true);
         });
-    }
-
-    void Storage(const std::function<void(EmulatedFiscalStorage &)> &f) { Register()->WithFiscalStorage(f); }
-
-    static void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    // The page's button of that object name; throws (failing the test) when missing.
-    static QPushButton *Button(const QWidget &page, const char *name)
-    {
-        if (QPushButton *b = ButtonByName(&page, name))
-            return b;
-        throw std::runtime_error(std::string("no button ") + name);
-    }
-
-    static QStringList Lines(QPlainTextEdit *memo)
-    {
-        const QString text = memo->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
 };
