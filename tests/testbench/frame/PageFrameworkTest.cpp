@@ -243,6 +243,52 @@ TEST_F(PageFrameworkTest, RemembersFocusedButtonAcrossAnAction)
     EXPECT_TRUE(page.btnOther->isEnabled());
 }
 
+// Three buttons, each an action that logs its name.
+class TThreeActionsPage : public TPage
+{
+    Q_OBJECT
+public:
+    explicit TThreeActionsPage(QStringList *log) : TPage(nullptr)
+    {
+        auto *layout = new QVBoxLayout(this);
+        for (int i = 0; i < 3; ++i) {
+            buttons[i] = new QPushButton(QStringLiteral("b%1").arg(i), this);
+            layout->addWidget(buttons[i]);
+            BindAction(buttons[i], &QPushButton::clicked, [log, i] { log->append(QStringLiteral("b%1").arg(i)); });
+        }
+    }
+    QPushButton *buttons[3];
+};
+
+TEST_F(PageFrameworkTest, MiddleButtonKeepsTheFocusAndEnterRepeatsOnlyItsAction)
+{
+    QStringList log;
+    TThreeActionsPage page(&log);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::mouseClick(page.buttons[1], Qt::LeftButton);
+    EXPECT_EQ(log, QStringList({"b1"}));
+    ASSERT_TRUE(page.buttons[1]->hasFocus());
+    // The habit of repeating a query: Space, then Enter, on the focused button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(log, QStringList({"b1", "b1", "b1"}));
+    EXPECT_TRUE(page.buttons[1]->hasFocus());
+}
+
+TEST_F(PageFrameworkTest, BaseFormGivesTheFocusBackToTheMiddleButton)
+{
+    TDialogForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.buttons[1]->setFocus();
+    form.EnableButtons(false);
+    form.EnableButtons(true);
+    EXPECT_TRUE(form.buttons[1]->hasFocus());
+}
+
 } // namespace
 
 #include "PageFrameworkTest.moc"
