@@ -1,7 +1,5 @@
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -206,7 +204,7 @@ TEST_F(PageFrameworkTest, TabChangeByUserTellsBothPagesAndFromProgramNeither)
     group.show();
     EXPECT_TRUE(log.isEmpty()); // adding tabs tells nobody
 
-    QTabBar *bar = group.PageControl->tabBar();
+    TTabRows *bar = group.PageControl->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
     EXPECT_EQ(log, QStringList({"p0.UpdateObject", "p3.UpdatePage"}));
 
@@ -220,6 +218,17 @@ TEST_F(PageFrameworkTest, TabChangeByUserTellsBothPagesAndFromProgramNeither)
     log.clear();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     EXPECT_EQ(log, QStringList({"p1.UpdateObject", "p2.UpdatePage"}));
+
+    // By keyboard: an arrow on the tabs, Ctrl+Tab and Ctrl+PgUp on the sheet.
+    log.clear();
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(group.PageControl->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(group.PageControl->currentWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({"p2.UpdateObject", "p3.UpdatePage", "p3.UpdateObject", "p0.UpdatePage",
+                                "p0.UpdateObject", "p3.UpdatePage"}));
+    EXPECT_EQ(group.PageControl->currentIndex(), 3);
+    EXPECT_TRUE(group.PageControl->currentWidget()->isVisible());
+    EXPECT_FALSE(group.PageControl->widget(0)->isVisible());
 }
 
 TEST_F(PageFrameworkTest, RemembersFocusedButtonAcrossAnAction)
