@@ -7,13 +7,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "kelvo/Kelvo.h"
 #include "shared/VersionInfo.h"
+#include "shared/WindowPlace.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/network/fmuCheckEthernet.h"
@@ -150,9 +150,11 @@ TfmMain::TfmMain(QWidget *parent) : QWidget(parent)
     resize(730, 458);
     FIndex = -1;
     CreatePages();
-    // Centred once it has grown to its largest page.
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred once it has grown to its largest page, within the screen's
+    // work area (the design size when the largest page does not fit).
+    QRect wanted(QPoint(0, 0), size());
+    wanted.moveCenter(AvailableAreaFor(this, wanted).center());
+    PlaceWindow(this, wanted, QSize(730, 458));
 }
 
 TfmMain::~TfmMain()
