@@ -136,7 +136,8 @@ TfmFN::TfmFN(QWidget *owner) : TPage(owner)
         auto *b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(QString::fromUtf8(hint));
-        b->setMinimumSize(ButtonWidth, ButtonHeight);
+        // Never narrower than its caption needs in the font in use.
+        b->setMinimumSize(qMax(ButtonWidth, b->sizeHint().width()), ButtonHeight);
         buttons->addWidget(b, index % 8, index / 8);
         ++index;
         return b;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "support/LayoutCheck.h"
 #include "testbench/pages/fiscal-storage/fmuFN.h"
 #include "testbench/pages/fiscal-storage/fmuFNOFD.h"
 
@@ -11,6 +12,14 @@ namespace {
 class ScreenshotTest : public FiscalPageTest
 {
 };
+
+TEST_F(ScreenshotTest, PagesPassTheLayoutCheck)
+{
+    TfmFN fn;
+    EXPECT_EQ(LayoutCheck::PageFindings(&fn, {600, 560}), QStringList());
+    TfmFNOFD ofd;
+    EXPECT_EQ(LayoutCheck::PageFindings(&ofd, {760, 480}), QStringList());
+}
 
 TEST_F(ScreenshotTest, PagesShowEveryControl)
 {
