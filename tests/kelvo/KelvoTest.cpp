@@ -12,6 +12,7 @@
 #include "kelvo/Kelvo.h"
 #include "kelvo/KelvoRegistration.h"
 #include "kelvo/fmuKelvoProperties.h"
+#include "support/LayoutCheck.h"
 #include "platform/Registry.h"
 #include "support/kelvo/KelvoEnv.h"
 #include "support/kelvo/ScriptedDevice.h"
@@ -199,4 +200,10 @@ TEST(TDateTimeTest, RoundTrip)
     EXPECT_NEAR(t, 45351.573266, 1e-6);
     EXPECT_EQ(TDateTimeToDateTime(t), dt);
     EXPECT_EQ(TDateTimeToDateTime(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+}
+
+TEST_F(KelvoTest, PropertiesDialogPassesTheLayoutCheck)
+{
+    TfmKelvoProperties dlg;
+    EXPECT_EQ(LayoutCheck::PageFindings(&dlg, dlg.size()), QStringList());
 }

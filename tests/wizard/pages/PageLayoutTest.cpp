@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/Dialogs.h"
+#include "support/LayoutCheck.h"
+#include "support/kelvo/KelvoEnv.h"
+#include "wizard/frame/Controller.h"
+#include "wizard/frame/fmuMain.h"
+#include "wizard/registration/untDriver.h"
+
+namespace {
+
+class PageLayoutTest : public KelvoEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        KelvoEnvTest::SetUp();
+        FreeDriver();
+        SetDriverFactory({});
+        Controller() = TController();
+    }
+    void TearDown() override
+    {
+        FreeDriver();
+        SetDriverFactory({});
+        KelvoEnvTest::TearDown();
+    }
+
+    Dialogs::ScopedAnswerer Answers;
+};
+
+} // namespace
+
+// Each page as the window shows it, with the window's own controls.
+TEST_F(PageLayoutTest, EveryPagePassesTheLayoutCheckInTheWindow)
+{
+    TfmMain form;
+    form.show();
+    TParamPages &pages = form.Pages();
+    for (int i = 0; i < pages.Count(); ++i)
+        pages.GetItem(i)->hide();
+    for (int i = 0; i < pages.Count(); ++i) {
+        TParamPage *page = pages.GetItem(i);
+        SCOPED_TRACE(page->metaObject()->className());
+        page->show();
+        EXPECT_EQ(LayoutCheck::Findings(&form), QStringList());
+        page->hide();
+    }
+}
