@@ -44,6 +44,9 @@ TEST_F(PageLayoutTest, EveryPagePassesTheLayoutCheckInTheWindow)
         SCOPED_TRACE(page->metaObject()->className());
         page->show();
         EXPECT_EQ(LayoutCheck::Findings(&form), QStringList());
+        // With SUITE_SCREENSHOTS set to a folder, each page as the window shows it.
+        if (const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS"); !folder.isEmpty())
+            form.grab().save(QStringLiteral("%1/marovia-%2.png").arg(folder, page->objectName()));
         page->hide();
     }
 }
