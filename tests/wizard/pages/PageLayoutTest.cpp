@@ -2,31 +2,15 @@
 
 #include "platform/Dialogs.h"
 #include "support/LayoutCheck.h"
-#include "support/kelvo/KelvoEnv.h"
+#include "WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/registration/untDriver.h"
 
 namespace {
 
-class PageLayoutTest : public KelvoEnvTest
+class PageLayoutTest : public WizardPageTest
 {
-protected:
-    void SetUp() override
-    {
-        KelvoEnvTest::SetUp();
-        FreeDriver();
-        SetDriverFactory({});
-        Controller() = TController();
-    }
-    void TearDown() override
-    {
-        FreeDriver();
-        SetDriverFactory({});
-        KelvoEnvTest::TearDown();
-    }
-
-    Dialogs::ScopedAnswerer Answers;
 };
 
 } // namespace

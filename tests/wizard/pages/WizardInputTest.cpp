@@ -8,7 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "support/kelvo/KelvoEnv.h"
+#include "WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/frame/fmuMain.h"
@@ -17,25 +17,8 @@
 
 namespace {
 
-class WizardInputTest : public KelvoEnvTest
+class WizardInputTest : public WizardPageTest
 {
-protected:
-    void SetUp() override
-    {
-        KelvoEnvTest::SetUp();
-        FreeDriver();
-        SetDriverFactory({});
-        Controller() = TController();
-    }
-    void TearDown() override
-    {
-        FreeDriver();
-        SetDriverFactory({});
-        Controller() = TController();
-        KelvoEnvTest::TearDown();
-    }
-
-    Dialogs::ScopedAnswerer Answers;
 };
 
 QString Refusal(const std::function<void()> &f)
