@@ -155,6 +155,12 @@ void TTabRows::paintEvent(QPaintEvent *)
         }
         p.drawControl(QStyle::CE_TabBarTab, opt);
     }
+    if (hasFocus() && FCurrent >= 0) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = FRects.value(FCurrent).adjusted(3, 3, -3, -3);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 void TTabRows::mousePressEvent(QMouseEvent *event)
