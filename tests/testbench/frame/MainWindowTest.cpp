@@ -17,6 +17,7 @@
 #include "testbench/frame/PageTable.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/fmuTabbedPage.h"
+#include "testbench/pages/fiscal-storage/fmuFN.h"
 #include "support/LayoutCheck.h"
 #include <QScreen>
 
@@ -314,6 +315,32 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
     EXPECT_EQ(form.edtPassword->text(), QStringLiteral("4321"));
     EXPECT_EQ(Driver().Password, 4321);
     EXPECT_EQ(answers.Count(), 0);
+}
+
+// The fiscal-storage status page in the window: after a query from the
+// middle of its buttons the focus is back on that button, and Enter repeats
+// that query, never the key update at the end of the page.
+TEST_F(MainWindowTest, EnterAfterAPageActionRepeatsItAndNothingElse)
+{
+    auto device = UseScriptedDevice();
+    TfmMain form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *page = form.Pages().PageByClass<TfmFN>();
+    ASSERT_NE(page, nullptr);
+    for (int g = 0; g < form.ListBox->count(); ++g)
+        for (int t = 0; t < form.GroupPage(g)->PageControl->count(); ++t)
+            if (form.GroupPage(g)->TabPage(t) == page) {
+                form.ListBox->setCurrentRow(g);
+                form.GroupPage(g)->PageControl->setCurrentIndex(t);
+            }
+    ASSERT_TRUE(page->isVisible());
+    QTest::mouseClick(page->btnFNGetSerial, Qt::LeftButton);
+    ASSERT_TRUE(page->btnFNGetSerial->hasFocus());
+    device->ClearLog();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(device->Operations(), QStringList({"FNGetSerial"}));
 }
 
 TEST_F(MainWindowTest, WindowKeepsItsSizeAndPlaceAcrossAllGroupsWithinTheScreen)
