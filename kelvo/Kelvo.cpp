@@ -131,14 +131,19 @@ void TKelvo::LoadSettings()
     readStr("IPAddress", FState.IPAddress);
     readInt("TCPPort", FState.TCPPort);
     readInt("Timeout", FState.Timeout);
-    if (reg.GetDataType(QStringLiteral("Password")) == rdBinary) {
-        // Kept protected; a value that does not open keeps the default.
-        const auto plain = UnprotectData(reg.ReadBinaryData(QStringLiteral("Password")));
+    // Passwords are kept protected; a value that does not open keeps the default.
+    auto readPassword = [&](const char *name, Integer &field) {
+        const QString n = QString::fromLatin1(name);
+        if (reg.GetDataType(n) != rdBinary)
+            return;
+        const auto plain = UnprotectData(reg.ReadBinaryData(n));
         bool ok = false;
         const int password = plain ? QString::fromLatin1(*plain).toInt(&ok) : 0;
         if (ok)
-            FState.Password = password;
-    }
+            field = password;
+    };
+    readPassword("Password", FState.Password);
+    readPassword("SysAdminPassword", FState.SysAdminPassword);
 }
 
 void TKelvo::SaveSettings()
@@ -155,4 +160,5 @@ void TKelvo::SaveSettings()
     reg.WriteInteger(QStringLiteral("TCPPort"), FState.TCPPort);
     reg.WriteInteger(QStringLiteral("Timeout"), FState.Timeout);
     reg.WriteBinaryData(QStringLiteral("Password"), ProtectData(QByteArray::number(FState.Password)));
+    reg.WriteBinaryData(QStringLiteral("SysAdminPassword"), ProtectData(QByteArray::number(FState.SysAdminPassword)));
 }

@@ -125,7 +125,7 @@ public:
     // Runs one operation by number, as the named methods do.
     int Execute(KelvoOp op);
 
-    // Settings (connection, timeout, password) from and to the stand-in's key.
+    // Settings (connection, timeout, passwords) from and to the stand-in's key.
     void LoadSettings();
     void SaveSettings();
 

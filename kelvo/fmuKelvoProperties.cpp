@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "kelvo/Kelvo.h"
+#include "kelvo/emulator/Bench.h"
+#include "kelvo/emulator/StartingState.h"
 #include "platform/Dialogs.h"
 #include "shared/BaudRates.h"
 
@@ -64,6 +66,16 @@ TfmKelvoProperties::TfmKelvoProperties(QWidget *parent) : QDialog(parent)
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setValidator(new QIntValidator(0, 2147483647, edtPassword));
 
+    edtSysAdminPassword = new QLineEdit(this);
+    edtSysAdminPassword->setObjectName(QStringLiteral("edtSysAdminPassword"));
+    edtSysAdminPassword->setEchoMode(QLineEdit::Password);
+    edtSysAdminPassword->setValidator(new QIntValidator(0, 2147483647, edtSysAdminPassword));
+
+    cbEmulatorStart = new QComboBox(this);
+    cbEmulatorStart->setObjectName(QStringLiteral("cbEmulatorStart"));
+    for (EmulatorStart start : {EmulatorStart::New, EmulatorStart::RegisteredWithDocuments})
+        cbEmulatorStart->addItem(EmulatorStartText(start), int(start));
+
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Тип подключения:"), cbConnectionType);
     form->addRow(QStringLiteral("COM-порт:"), seComNumber);
@@ -73,6 +85,8 @@ TfmKelvoProperties::TfmKelvoProperties(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("TCP-порт:"), seTCPPort);
     form->addRow(QStringLiteral("Таймаут:"), seTimeout);
     form->addRow(QStringLiteral("Пароль:"), edtPassword);
+    form->addRow(QStringLiteral("Пароль системного администратора:"), edtSysAdminPassword);
+    form->addRow(QStringLiteral("Эмулятор ККТ при запуске:"), cbEmulatorStart);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
@@ -116,6 +130,8 @@ void TfmKelvoProperties::LoadFrom(TKelvo &driver)
     seTCPPort->setValue(driver.TCPPort);
     seTimeout->setValue(driver.Timeout);
     edtPassword->setText(QString::number(driver.Password.value()));
+    edtSysAdminPassword->setText(QString::number(driver.SysAdminPassword.value()));
+    cbEmulatorStart->setCurrentIndex(cbEmulatorStart->findData(int(StoredEmulatorStart())));
     UpdateEnabled();
 }
 
@@ -123,7 +139,9 @@ bool TfmKelvoProperties::SaveTo(TKelvo &driver)
 {
     bool ok = false;
     const int password = edtPassword->text().trimmed().toInt(&ok);
-    if (!ok) {
+    bool adminOk = false;
+    const int sysAdminPassword = edtSysAdminPassword->text().trimmed().toInt(&adminOk);
+    if (!ok || !adminOk) {
         ShowMessage(QStringLiteral("Некорректное значение пароля"));
         return false;
     }
@@ -136,6 +154,12 @@ bool TfmKelvoProperties::SaveTo(TKelvo &driver)
     driver.TCPPort = seTCPPort->value();
     driver.Timeout = seTimeout->value();
     driver.Password = password;
+    driver.SysAdminPassword = sysAdminPassword;
     driver.SaveSettings();
+    const auto start = EmulatorStart(cbEmulatorStart->currentData().toInt());
+    if (start != StoredEmulatorStart()) {
+        StoreEmulatorStart(start);
+        Bench::Instance().Restart(driver.Snapshot(), start);
+    }
     return true;
 }

@@ -7,8 +7,10 @@ class QLineEdit;
 class QSpinBox;
 class TKelvo;
 
-// The stand-in's settings dialog: connection, timeout and password. Accept
-// writes them into the instance and its settings.
+// The stand-in's settings dialog: connection, timeout, the passwords and the
+// emulated register's starting state. Accept writes them into the instance
+// and its settings; a changed starting state puts a new register in that
+// state where the connection leads.
 class TfmKelvoProperties : public QDialog
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     QSpinBox *seTCPPort;
     QSpinBox *seTimeout;
     QLineEdit *edtPassword;
+    QLineEdit *edtSysAdminPassword;
+    QComboBox *cbEmulatorStart;
 
 private:
     void UpdateEnabled();

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtGlobal>
 
 namespace Dialogs {
@@ -91,6 +92,10 @@ int showBox(const DialogRequest &r)
         if (result == escapeResult(r))
             box.setEscapeButton(b);
     }
+    // Start-up boxes come before the main window is shown: Qt would place
+    // them by a hidden window's place, at the screen's corner.
+    box.adjustSize();
+    box.move(BoxPosition(box.frameGeometry().size(), r.parent));
     box.exec();
     for (const auto &p : buttons) {
         if (p.first == box.clickedButton())
@@ -108,6 +113,28 @@ int ask(const DialogRequest &r)
 }
 
 } // namespace
+
+QPoint BoxPosition(const QSize &box, const QWidget *parent)
+{
+    const QWidget *window = parent ? parent->window() : nullptr;
+    QRect area;
+    QRect anchor;
+    if (window && window->isVisible())
+        anchor = window->frameGeometry();
+    QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        area = screen->availableGeometry();
+    if (anchor.isEmpty())
+        anchor = area;
+    QPoint p = anchor.center() - QPoint(box.width() / 2, box.height() / 2);
+    if (!area.isEmpty()) {
+        p.setX(qMax(area.left(), qMin(p.x(), area.right() + 1 - box.width())));
+        p.setY(qMax(area.top(), qMin(p.y(), area.bottom() + 1 - box.height())));
+    }
+    return p;
+}
 
 // "Text files (*.txt)|*.txt;*.log|All files|*.*" -> Qt's name filters.
 QStringList ToNameFilters(const QString &filter)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QStringList>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -181,6 +183,11 @@ private:
 
 // The Qt name filters for a filter in the Delphi or the Qt form ("*.*" becomes "*").
 QStringList ToNameFilters(const QString &filter);
+
+// Where a box of this size opens: centred on its parent's window when that
+// is shown, else on the screen's work area (parent's screen, else the
+// primary one), never past the area's top-left corner.
+QPoint BoxPosition(const QSize &box, const QWidget *parent);
 
 // Used by the facade and by platform/Shell.h: the answer from the hook, or
 // nullopt when the real dialog is to be shown.

@@ -91,23 +91,30 @@ TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent)
 
 void TBaseForm::EnableButtons(bool value)
 {
-    for (QPushButton *b : FormButtons(this)) {
-        if (!value) {
+    const QList<QPushButton *> buttons = FormButtons(this);
+    if (!value) {
+        // Remembered before anything is disabled: a disabled button hands
+        // the focus on to the next enabled one.
+        FActiveControl = nullptr;
+        for (QPushButton *b : buttons)
             if (b->hasFocus())
                 FActiveControl = b;
+        for (QPushButton *b : buttons) {
             if (b->isEnabled()) {
                 SetTag(b, TAG_DISABLED_BY_FORM);
                 b->setEnabled(false);
             }
-        } else {
-            if (GetTag(b) == TAG_DISABLED_BY_FORM) {
-                SetTag(b, 0);
-                b->setEnabled(true);
-            }
-            if (b == FActiveControl && b->isVisible() && b->isEnabled())
-                b->setFocus();
+        }
+        return;
+    }
+    for (QPushButton *b : buttons) {
+        if (GetTag(b) == TAG_DISABLED_BY_FORM) {
+            SetTag(b, 0);
+            b->setEnabled(true);
         }
     }
+    if (FActiveControl && FActiveControl->isVisible() && FActiveControl->isEnabled())
+        FActiveControl->setFocus();
 }
 
 bool TBaseForm::Guard(const std::function<void()> &handler)

@@ -1,6 +1,8 @@
 #include "shared/LangUtils.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -143,8 +145,28 @@ QString TranslationLanguage()
     return QStringLiteral("RU");
 }
 
+bool InstallQtTranslation(const QString &lang)
+{
+    static std::unique_ptr<QTranslator> qt;
+    if (!qApp)
+        return false;
+    if (qt)
+        QCoreApplication::removeTranslator(qt.get());
+    qt.reset();
+    const QString name = lang.toLower();
+    if (name.isEmpty() || name == QLatin1String("en"))
+        return false; // Qt's own texts are English
+    auto t = std::make_unique<QTranslator>();
+    if (!t->load(QStringLiteral("qtbase_") + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(t.get());
+    qt = std::move(t);
+    return true;
+}
+
 bool InstallTranslation(const QString &lang)
 {
+    InstallQtTranslation(lang);
     const QString name = lang.toLower();
     std::unique_ptr<QTranslator> t;
     if (!name.isEmpty() && name != QLatin1String("ru")) {

@@ -24,6 +24,10 @@ QString TranslationLanguage();
 // built-in texts) or a language without a catalogue removes the active one;
 // returns true when a catalogue is active afterwards.
 bool InstallTranslation(const QString &lang);
+// Qt's own texts (standard buttons, the platform's dialogs) in lang from the
+// system's Qt translations (qtbase_<lang>.qm); English, Qt's own, needs none.
+// InstallTranslation does this too. Window thread only.
+bool InstallQtTranslation(const QString &lang);
 // Back to the built-in Russian texts.
 void RemoveTranslation();
 

@@ -1,5 +1,7 @@
 #include "kelvo/emulator/Bench.h"
 
+#include "kelvo/emulator/StartingState.h"
+
 #include "shared/BaudRates.h"
 
 BenchConnection BenchConnection::Serial(int comNumber, int baudRateCode)
@@ -96,6 +98,7 @@ void Bench::Clear()
 void Bench::Reset()
 {
     auto reg = std::make_shared<EmulatedRegister>();
+    ApplyEmulatorStart(*reg, StoredEmulatorStart());
     std::lock_guard<std::mutex> lock(FLock);
     FDevices.clear();
     FDevices.emplace_back(DefaultConnection(), std::move(reg));
@@ -121,6 +124,16 @@ std::shared_ptr<EmulatedRegister> Bench::Find(const KelvoState &state) const
 std::shared_ptr<EmulatedRegister> Bench::DefaultRegister() const
 {
     return At(DefaultConnection());
+}
+
+void Bench::Restart(const KelvoState &state, EmulatorStart start)
+{
+    BenchConnection c;
+    if (!BenchConnection::FromState(state, c) || !At(c))
+        return;
+    auto reg = std::make_shared<EmulatedRegister>();
+    ApplyEmulatorStart(*reg, start);
+    Put(c, std::move(reg));
 }
 
 int EmulatorDevice::execute(KelvoOp op, KelvoState &state)

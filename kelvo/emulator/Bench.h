@@ -7,6 +7,7 @@
 
 #include "kelvo/Device.h"
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "kelvo/emulator/StartingState.h"
 
 // Where an emulated register is reached: a COM port at a baud rate, or a TCP
 // address and port.
@@ -40,8 +41,12 @@ public:
     void Put(const BenchConnection &connection, std::shared_ptr<EmulatedRegister> reg);
     void Remove(const BenchConnection &connection);
     void Clear();
-    // Back to the default: one new register at the default connection.
+    // Back to the default: one new register at the default connection, in
+    // the starting state of the stand-in's settings.
     void Reset();
+    // A new register in the starting state in place of the one the
+    // driver's connection reaches (none there: nothing).
+    void Restart(const KelvoState &state, EmulatorStart start);
 
     std::shared_ptr<EmulatedRegister> At(const BenchConnection &connection) const;
     std::shared_ptr<EmulatedRegister> Find(const KelvoState &state) const;

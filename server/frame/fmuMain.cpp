@@ -25,6 +25,7 @@
 #include "server/com/Zelmo.h"
 #include "server/ports/ServerSettings.h"
 #include "shared/VersionInfo.h"
+#include "shared/WindowPlace.h"
 #include "shared/fmuAbout.h"
 
 namespace {
@@ -284,6 +285,12 @@ void TfmMain::CreateControls()
     Bind(miProperties, &QAction::triggered, &TfmMain::ShowProperties);
     Bind(miAbout, &QAction::triggered, &TfmMain::miAboutClick);
     connect(miClose, &QAction::triggered, this, [this] { close(); });
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    TBaseForm::showEvent(event);
+    KeepWindowOnScreen(this, QSize(453, 329));
 }
 
 void TfmMain::ModifiedClick()

@@ -50,7 +50,13 @@ TBrowseFolderDlg::TBrowseFolderDlg(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(340, 360);
 
-    connect(lbComputers, &QListWidget::currentTextChanged, edtName, &QLineEdit::setText);
+    // Only a selected entry names the computer: the list makes its first
+    // entry current when it takes the focus, and that selects nothing.
+    connect(lbComputers, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> selected = lbComputers->selectedItems();
+        if (!selected.isEmpty())
+            edtName->setText(selected.first()->text());
+    });
     connect(lbComputers, &QListWidget::itemDoubleClicked, this, [this] { if (btnOk->isEnabled()) accept(); });
     connect(edtName, &QLineEdit::textChanged, this, &TBrowseFolderDlg::UpdateOk);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

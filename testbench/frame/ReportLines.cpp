@@ -91,19 +91,6 @@ void TReportLines::AddBits(int Value, std::span<const TBitText> Bits, TextKind K
         AddBool(Prefix + KindText(row.Text, Kind), TestBit(Value, row.Bit));
 }
 
-void TReportLines::AddBitBlock(const QString &Header, int Value, std::span<const TBitText> Bits, TextKind Kind,
-                               const QString &Prefix)
-{
-    AddLine(Header, QString::number(Value));
-    AddBits(Value, Bits, Kind, Prefix);
-}
-
-void TReportLines::AddBits(int Value, std::span<const TBitText> Bits, TextKind Kind, const QString &Prefix)
-{
-    for (const TBitText &row : Bits)
-        AddBool(Prefix + KindText(row.Text, Kind), TestBit(Value, row.Bit));
-}
-
 void TReportLines::SaveReportAs(QWidget *parent)
 {
     QString fileName;

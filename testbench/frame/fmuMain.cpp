@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -34,6 +35,7 @@
 #include "shared/DelphiFormat.h"
 #include "shared/LangUtils.h"
 #include "shared/VersionInfo.h"
+#include "shared/WindowPlace.h"
 #include "shared/fmuAbout.h"
 #include "testbench/frame/PageLoop.h"
 #include "testbench/frame/fmuTabbedPage.h"
@@ -117,6 +119,11 @@ std::optional<int> ReadIntValue(TRegistry &reg, const QString &name)
 }
 
 } // namespace
+
+QSize TfmMain::DesignSize() const
+{
+    return {745, 510 + MainMenu->sizeHint().height()};
+}
 
 QString GetProgID()
 {
@@ -250,7 +257,7 @@ void TfmMain::BuildWindow()
     form->setMenuBar(MainMenu);
     form->addWidget(pnlMain);
 
-    resize(745, 510 + MainMenu->sizeHint().height());
+    resize(DesignSize());
 
     Bind(ListBox, &QListWidget::itemSelectionChanged, &TfmMain::ListBoxClick);
     Bind(btnProperties, &QPushButton::clicked, &TfmMain::btnPropertiesClick);
@@ -335,15 +342,21 @@ void TfmMain::AddTabItem(TfmTabbedPage *Group, const TPageClass &PageClass)
 {
     if (!Group)
         return;
-    auto *sheet = new QWidget;
-    auto *layout = new QVBoxLayout(sheet);
+    // The sheet scrolls a page larger than the site: a page never grows the
+    // window. The holder keeps the page's own name in its saved values' names.
+    auto *sheet = new QScrollArea;
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setWidgetResizable(true);
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
+    sheet->setWidget(holder);
     TPage *page = PageClass.Create(this);
     if (page->objectName().isEmpty())
         page->setObjectName(QString::fromLatin1(PageClass.Meta->className()).mid(1));
     Group->AddSheet(sheet, page->windowTitle());
     page->SetOwner(FPages.get());
-    page->setParent(sheet);
+    page->setParent(holder);
     layout->addWidget(page);
     page->show();
 }
@@ -591,9 +604,13 @@ void TfmMain::LoadParams()
         std::optional<int> h = ReadIntValue(reg, QStringLiteral("MPHeigth"));
         std::optional<int> t = ReadIntValue(reg, QStringLiteral("MPTop"));
         std::optional<int> l = ReadIntValue(reg, QStringLiteral("MPLeft"));
-        resize(w.value_or(width()), h.value_or(height()));
+        // A stored size larger than the screen's work area gives the design
+        // size: a window off every screen would be saved again at exit.
+        const QRect wanted = StoredRect(l.value_or(x()), t.value_or(y()), w.value_or(width()), h.value_or(height()));
+        const QRect fitted = FitToArea(wanted, DesignSize(), AvailableAreaFor(this, wanted));
+        resize(fitted.size());
         if (t || l)
-            FRestoredPos = QPoint(l.value_or(x()), t.value_or(y()));
+            FRestoredPos = fitted.topLeft();
     }
     if (ListBox->count() > 0) {
         {
@@ -695,8 +712,12 @@ void TfmMain::showEvent(QShowEvent *event)
     if (!screen)
         screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+        const QRect area = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (frame.width() > area.width() || frame.height() > area.height())
+            resize(FitToArea(geometry(), DesignSize(), area).size());
+        QPoint place = area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2);
+        move(qMax(place.x(), area.left()), qMax(place.y(), area.top()));
     }
 }
 

@@ -49,6 +49,8 @@ public:
     TPages &Pages() { return *FPages; }
     TPage *ShownPage() const { return FPage; }
     TfmTabbedPage *GroupPage(int index) const;
+    // The window's size at design time (the client area below the menu is 745 by 510).
+    QSize DesignSize() const;
 
     QWidget *pnlMain;
     QListWidget *ListBox;

@@ -1,7 +1,7 @@
 #include "testbench/frame/fmuTabbedPage.h"
 
+#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 TfmTabbedPage::TfmTabbedPage(QWidget *owner) : TPage(owner)
@@ -9,14 +9,12 @@ TfmTabbedPage::TfmTabbedPage(QWidget *owner) : TPage(owner)
     setObjectName(QStringLiteral("fmTabbedPage"));
     setWindowTitle(QStringLiteral("TabbedPage"));
     resize(388, 313);
-    PageControl = new QTabWidget(this);
+    PageControl = new TPageControl(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setUsesScrollButtons(true);
-    PageControl->setDocumentMode(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControl);
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(PageControl, &TPageControl::currentChanged, this, [this](int index) {
         Guard([&] { PageControlChange(index); });
     });
 }
@@ -26,6 +24,12 @@ TPage *TfmTabbedPage::TabPage(int index) const
     QWidget *sheet = PageControl->widget(index);
     if (!sheet)
         return nullptr;
+    if (auto *area = qobject_cast<QScrollArea *>(sheet))
+        sheet = area->widget();
+    if (!sheet)
+        return nullptr;
+    if (auto *page = qobject_cast<TPage *>(sheet))
+        return page;
     for (QObject *child : sheet->children())
         if (auto *w = qobject_cast<QWidget *>(child))
             return qobject_cast<TPage *>(w); // the sheet's first child control

@@ -31,17 +31,22 @@ TPage::~TPage()
 void TPage::EnableButtons(bool value)
 {
     PageNotifier().DoChange(value ? ctStop : ctStart);
-    for (QPushButton *b : FormButtons(this)) {
-        if (!value) {
+    const QList<QPushButton *> buttons = FormButtons(this);
+    if (!value) {
+        // Before anything is disabled: each disabled button hands the focus
+        // on to the next one, which must not be taken for the pressed one.
+        FButton = nullptr;
+        for (QPushButton *b : buttons)
             if (b->hasFocus())
                 FButton = b;
+        for (QPushButton *b : buttons)
             b->setEnabled(false);
-        } else {
-            b->setEnabled(true);
-            if (b == FButton && b->isVisible())
-                b->setFocus();
-        }
+        return;
     }
+    for (QPushButton *b : buttons)
+        b->setEnabled(true);
+    if (FButton && FButton->isVisible())
+        FButton->setFocus();
 }
 
 void TPage::Check(int ResultCode)

@@ -12,6 +12,8 @@
 #include "kelvo/Kelvo.h"
 #include "kelvo/KelvoRegistration.h"
 #include "kelvo/fmuKelvoProperties.h"
+#include "kelvo/emulator/StartingState.h"
+#include "support/LayoutCheck.h"
 #include "platform/Registry.h"
 #include "support/kelvo/KelvoEnv.h"
 #include "support/kelvo/ScriptedDevice.h"
@@ -137,6 +139,36 @@ TEST_F(KelvoTest, ShowPropertiesKeepsSettingsForTheNextInstance)
     }
 }
 
+TEST_F(KelvoTest, PropertiesKeepTheAdminPasswordProtectedAndRestartTheRegisterInItsStartingState)
+{
+    const auto before = Register();
+    TKelvo::SetShowPropertiesHook([](TfmKelvoProperties &dlg) {
+        EXPECT_EQ(dlg.edtSysAdminPassword->text(), QStringLiteral("30"));
+        EXPECT_EQ(dlg.cbEmulatorStart->currentData().toInt(), int(EmulatorStart::New));
+        dlg.edtSysAdminPassword->setText(QStringLiteral("314159"));
+        dlg.cbEmulatorStart->setCurrentIndex(dlg.cbEmulatorStart->findData(int(EmulatorStart::RegisteredWithDocuments)));
+        return int(QDialog::Accepted);
+    });
+    {
+        TKelvo drv;
+        EXPECT_EQ(drv.ShowProperties(), 0);
+        EXPECT_EQ(drv.SysAdminPassword, 314159);
+    }
+    TKelvo::SetShowPropertiesHook(nullptr);
+    EXPECT_EQ(TKelvo().SysAdminPassword, 314159);
+    EXPECT_EQ(StoredEmulatorStart(), EmulatorStart::RegisteredWithDocuments);
+    EXPECT_NE(Register(), before);
+    EXPECT_TRUE(Register()->FNRegistered());
+
+    QDirIterator it(TRegistry::StorageFolder(), QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("314159")) << f.fileName().toStdString();
+    }
+    StoreEmulatorStart(EmulatorStart::New);
+}
+
 TEST_F(KelvoTest, ShowPropertiesCancelChangesNothing)
 {
     TKelvo::SetShowPropertiesHook([](TfmKelvoProperties &dlg) {
@@ -199,4 +231,10 @@ TEST(TDateTimeTest, RoundTrip)
     EXPECT_NEAR(t, 45351.573266, 1e-6);
     EXPECT_EQ(TDateTimeToDateTime(t), dt);
     EXPECT_EQ(TDateTimeToDateTime(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+}
+
+TEST_F(KelvoTest, PropertiesDialogPassesTheLayoutCheck)
+{
+    TfmKelvoProperties dlg;
+    EXPECT_EQ(LayoutCheck::PageFindings(&dlg, dlg.size()), QStringList());
 }

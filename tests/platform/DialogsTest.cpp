@@ -1,3 +1,6 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
@@ -180,3 +183,22 @@ TEST(DialogsTest, NoAnswererOffscreenGivesTheDefaultInsteadOfBlocking)
 }
 
 } // namespace
+
+TEST(DialogsTest, BoxesOpenCentredOnTheShownWindowElseOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize box(300, 120);
+    // Start-up: no window yet, or one not shown: the screen's centre.
+    const QPoint screenCentre = area.center() - QPoint(150, 60);
+    EXPECT_EQ(Dialogs::BoxPosition(box, nullptr), screenCentre);
+    QWidget hidden;
+    hidden.setGeometry(0, 0, 200, 100);
+    EXPECT_EQ(Dialogs::BoxPosition(box, &hidden), screenCentre);
+    // Once the main window is shown: its centre, kept inside the screen.
+    QWidget shown;
+    shown.setGeometry(area.left() + 100, area.top() + 100, 400, 300);
+    shown.show();
+    const QPoint onWindow = Dialogs::BoxPosition(box, &shown);
+    EXPECT_EQ(onWindow + QPoint(150, 60), shown.frameGeometry().center());
+    EXPECT_EQ(Dialogs::BoxPosition(QSize(5000, 5000), &shown), area.topLeft());
+}

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -135,6 +138,23 @@ TEST_F(LangUtilsTest, GetResWithAndWithoutCatalogue)
     EXPECT_EQ(BoolToYesNo(true), QStringLiteral("[да]"));
     EXPECT_FALSE(InstallTranslation(QStringLiteral("XX")));
     EXPECT_EQ(GetRes("[нет]"), QStringLiteral("[нет]"));
+}
+
+TEST_F(LangUtilsTest, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        return box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&'));
+    };
+    InstallTranslation(QStringLiteral("RU"));
+    EXPECT_EQ(cancelText(), QStringLiteral("Отмена"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Сохранить как"));
+    InstallTranslation(QStringLiteral("EN"));
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(InstallQtTranslation(QStringLiteral("RU")));
+    EXPECT_EQ(cancelText(), QStringLiteral("Отмена"));
+    EXPECT_FALSE(InstallQtTranslation(QStringLiteral("EN")));
+    RemoveTranslation();
 }
 
 TEST_F(LangUtilsTest, GetResFromWorkersWhileTheCatalogueChanges)

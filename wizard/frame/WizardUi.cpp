@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QRegularExpressionValidator>
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -125,6 +126,10 @@ bool TKeyFilter::eventFilter(QObject *watched, QEvent *event)
 void DigitsOnly(QLineEdit *edit)
 {
     new TKeyFilter(edit, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    // Pastes and drops go through the same rule: a text with anything but
+    // digits is refused whole, the edit keeps what it had.
+    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    edit->setValidator(new QRegularExpressionValidator(digits, edit));
 }
 
 QString DefaultSysAdminPassword()

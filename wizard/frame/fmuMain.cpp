@@ -1,19 +1,23 @@
 #include "wizard/frame/fmuMain.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "kelvo/Kelvo.h"
 #include "shared/VersionInfo.h"
+#include "shared/WindowPlace.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/network/fmuCheckEthernet.h"
@@ -74,6 +78,32 @@ QString MainCaption(bool BrennMode)
     return caption;
 }
 
+namespace {
+
+// A house: a roof over a walled body with a door, drawn so that it reads as
+// home in every style (the styles' home icon is a folder).
+QIcon HomeIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor line(0x2f, 0x4f, 0x7f);
+    p.setPen(QPen(line, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath roof;
+    roof.moveTo(6, 32);
+    roof.lineTo(32, 8);
+    roof.lineTo(58, 32);
+    p.drawPath(roof);
+    p.setBrush(QColor(0xf2, 0xe6, 0xc8));
+    p.drawRect(QRectF(14, 30, 36, 26));
+    p.setBrush(QColor(0x9b, 0x5a, 0x2c));
+    p.drawRect(QRectF(27, 40, 10, 16));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 TfmMain::TfmMain(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
@@ -111,7 +141,7 @@ TfmMain::TfmMain(QWidget *parent) : QWidget(parent)
     btnHome = new QToolButton(pnlBottom);
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
-    btnHome->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    btnHome->setIcon(HomeIcon());
     btnHome->setIconSize(QSize(32, 32));
     btnHome->setAutoRaise(true);
 
@@ -150,9 +180,11 @@ TfmMain::TfmMain(QWidget *parent) : QWidget(parent)
     resize(730, 458);
     FIndex = -1;
     CreatePages();
-    // Centred once it has grown to its largest page.
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred once it has grown to its largest page, within the screen's
+    // work area (the design size when the largest page does not fit).
+    QRect wanted(QPoint(0, 0), size());
+    wanted.moveCenter(AvailableAreaFor(this, wanted).center());
+    PlaceWindow(this, wanted, QSize(730, 458));
 }
 
 TfmMain::~TfmMain()
@@ -243,8 +275,14 @@ void TfmMain::closeEvent(QCloseEvent *event)
 
 void TfmMain::keyPressEvent(QKeyEvent *event)
 {
-    // Enter presses the default button, as in a dialog.
+    // Enter presses the focused button, else the default one, as in a dialog.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (focused && focused != btnNext && focused->window() == this) {
+            if (focused->isEnabled())
+                focused->click();
+            return;
+        }
         Next();
         return;
     }

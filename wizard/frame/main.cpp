@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <memory>
 
+#include "shared/BaseForm.h"
+#include "shared/LangUtils.h"
 #include "shared/fmuReasonCodes.h"
 #include "wizard/frame/fmuMain.h"
 
@@ -8,7 +10,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marovia"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Marovia"));
+    // No display name: Qt would append it to the window's caption.
+    SetApplicationTitle(QStringLiteral("Marovia"));
+    InstallQtTranslation(QStringLiteral("RU"));
     auto window = std::make_unique<TfmMain>();
     // Hidden until the work-mode page shows it; the wizard keeps no ticks.
     auto reasonCodes = std::make_unique<TfmReasonCodes>(nullptr, false);

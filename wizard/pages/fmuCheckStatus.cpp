@@ -81,7 +81,7 @@ TfmCheckStatus::TfmCheckStatus(QWidget *parent) : TParamPage(parent)
     layout->addWidget(lblOFDStatus, 0, 0, 1, 3);
     layout->addWidget(btnUpdataState, 1, 0);
     layout->addWidget(btnCloseSession, 1, 1);
-    layout->addWidget(btnSkip, 1, 2);
+    layout->addWidget(btnSkip, 1, 2, Qt::AlignLeft);
     layout->addWidget(bvl1, 2, 0, 1, 3);
     layout->addWidget(lbl2, 3, 0);
     layout->addWidget(lblTimeKKT, 3, 1, 1, 2);

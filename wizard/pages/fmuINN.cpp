@@ -28,7 +28,7 @@ TfmINN::TfmINN(QWidget *parent) : TParamPage(parent)
     edtRNM->setFont(BoldFont(16));
     edtRNM->setMaxLength(20);
     DigitsOnly(edtRNM);
-    lblInfo = MakeLabel(QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"), this, 10);
+    lblInfo = MakeLabel(QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"), this, 16);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
     SetLabelColor(lblInfo, Qt::red);
@@ -60,8 +60,14 @@ void TfmINN::PageShow()
     if (!p.FirstTime) {
         TKelvo &d = Driver();
         try {
-            edtINN->setText(ReadTableStr(18, 1, 2).trimmed());
-            edtRNM->setText(ReadTableStr(18, 1, 3).trimmed());
+            // A value read from the device is shown whole, whatever the limit
+            // for typing: the check refuses one that does not fit.
+            const QString inn = ReadTableStr(18, 1, 2).trimmed();
+            const QString rnm = ReadTableStr(18, 1, 3).trimmed();
+            edtINN->setMaxLength(qMax(edtINN->maxLength(), int(inn.size())));
+            edtRNM->setMaxLength(qMax(20, int(rnm.size())));
+            edtINN->setText(inn);
+            edtRNM->setText(rnm);
         } catch (...) {
             d.Disconnect();
             throw;
@@ -76,7 +82,9 @@ void TfmINN::PageShow()
 
 void TfmINN::Next()
 {
-    if (!CheckINN(edtINN->text()))
+    // An organisation's number has 10 digits: a longer one read from the
+    // device is refused here, and the user may go back to the client type.
+    if (!CheckINN(edtINN->text()) || (Controller().Yur && edtINN->text().size() > 10))
         throw Exception(QStringLiteral("Введен некорректный ИНН!"));
     if (edtRNM->text().isEmpty())
         throw Exception(QStringLiteral("Введите РНМ!"));

@@ -1,6 +1,9 @@
 #include "wizard/registration/untDriver.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include "kelvo/Device.h"
 #include "kelvo/Kelvo.h"
@@ -214,13 +217,30 @@ void SetBusyStepTiming(int LimitMs, int PauseMs)
     FBusyPauseMs = PauseMs;
 }
 
+namespace {
+
+// The window keeps painting and its timers keep firing while the device is
+// busy; the user's input waits until the step is over.
+void BusyPause(int ms)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QThread::msleep(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
 void BusyStep(const std::function<int()> &Operation)
 {
     const uint32_t start = GetTickCount();
     int code = Operation();
     while ((code == E_PRINTING || code == E_PRINTING_WAIT)
            && GetTickCount() - start + uint32_t(FBusyPauseMs) <= uint32_t(FBusyLimitMs)) {
-        QThread::msleep(FBusyPauseMs);
+        BusyPause(FBusyPauseMs);
         code = Operation();
     }
     CheckDriverResult(code);

@@ -110,19 +110,6 @@ private:
     int FMaxLength = 32767;
 };
 
-QString DateToStr(TDateTime value)
-{
-    return QLocale().toString(QDate(1899, 12, 30).addDays(qint64(std::floor(value))), QLocale::ShortFormat);
-}
-
-QString TimeToStr(TDateTime value)
-{
-    const qint64 seconds = std::llround((value - std::floor(value)) * 86400.0) % 86400;
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale().toString(QTime(0, 0).addSecs(int(seconds)), format.trimmed());
-}
-
 QLabel *BuddyLabel(const char *text, QWidget *buddy, QWidget *parent)
 {
     auto *label = new QLabel(QString::fromUtf8(text), parent);

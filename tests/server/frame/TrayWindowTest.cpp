@@ -8,6 +8,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScreen>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include "platform/Dialogs.h"
@@ -16,6 +18,7 @@
 #include "server/frame/fmuMain.h"
 #include "server/ports/ComPort.h"
 #include "server/ports/ServerSettings.h"
+#include "support/LayoutCheck.h"
 #include "support/client/DataBlockClient.h"
 #include "support/server/PtyDeviceEmulator.h"
 
@@ -270,4 +273,19 @@ TEST_F(TrayWindowTest, TurningTcpOffWithClientsAsksAndNoKeepsItOn)
     EXPECT_FALSE(ServerSettings.TCPEnabled);
     EXPECT_TRUE(c.WaitClosed(3000));
     EXPECT_EQ(StoredInt("TCPEnabled"), 0);
+}
+
+TEST_F(TrayWindowTest, WindowPassesTheLayoutCheckOnEveryTabAndStaysOnScreen)
+{
+    TfmMain w;
+    for (int tab = 0; tab < w.PageControl->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        w.PageControl->setCurrentIndex(tab);
+        EXPECT_EQ(LayoutCheck::PageFindings(&w, QSize(453, 329)), QStringList());
+    }
+    w.resize(5000, 5000);
+    w.hide();
+    w.show();
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
+    EXPECT_EQ(w.size(), QSize(453, 329));
 }

@@ -48,6 +48,28 @@ TEST(CompNameTest, CancelKeepsTheNameAndOkGivesTheTypedOne)
     EXPECT_NE(name, QStringLiteral("SERVER2"));
 }
 
+TEST(CompNameTest, AnEmptyNameSelectsNothing)
+{
+    QString name;
+    QString shown = QStringLiteral("?");
+    int selected = -1;
+    bool okEnabled = true;
+    WhenModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TBrowseFolderDlg *>(w);
+        dlg->lbComputers->setFocus(); // the list takes the focus first
+        QCoreApplication::processEvents();
+        shown = dlg->edtName->text();
+        selected = int(dlg->lbComputers->selectedItems().size());
+        okEnabled = dlg->btnOk->isEnabled();
+        dlg->reject();
+    });
+    EXPECT_FALSE(BrowseComputer(nullptr, name, QString(), 0));
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(selected, 0);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(name, QString());
+}
+
 TEST(CompNameTest, OpensCentredAndAtTheCornerWhenLargerThanTheScreen)
 {
     EXPECT_EQ(CenteredPosition(QSize(400, 300), QSize(1000, 700)), QPoint(300, 200));

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -18,6 +17,9 @@
 #include "testbench/program/PageTable.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/fmuTabbedPage.h"
+#include "testbench/pages/fiscal-storage/fmuFN.h"
+#include "support/LayoutCheck.h"
+#include <QScreen>
 
 namespace {
 
@@ -285,7 +287,7 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
         form.show();
         form.ListBox->setCurrentRow(4);
         form.GroupPage(4)->PageControl->setCurrentIndex(2);
-        form.resize(900, 640);
+        form.resize(780, 560); // within the offscreen screen of 800 by 600
         size = form.size();
         form.edtPassword->setText(QStringLiteral("4321"));
     }
@@ -299,8 +301,8 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
         EXPECT_FALSE(reg.ReadBinaryData(name).contains("4321"));
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("PageIndex")), 4);
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("TabIndex")), 2);
-        EXPECT_EQ(reg.ReadInteger(QStringLiteral("MPWidth")), 900);
-        EXPECT_EQ(reg.ReadInteger(QStringLiteral("MPHeigth")), 640);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("MPWidth")), 780);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("MPHeigth")), 560);
         EXPECT_TRUE(reg.ValueExists(QStringLiteral("MPTop")));
         EXPECT_TRUE(reg.ValueExists(QStringLiteral("MPLeft")));
     }
@@ -313,6 +315,113 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
     EXPECT_EQ(form.edtPassword->text(), QStringLiteral("4321"));
     EXPECT_EQ(Driver().Password, 4321);
     EXPECT_EQ(answers.Count(), 0);
+}
+
+// The fiscal-storage status page in the window: after a query from the
+// middle of its buttons the focus is back on that button, and Enter repeats
+// that query, never the key update at the end of the page.
+TEST_F(MainWindowTest, EnterAfterAPageActionRepeatsItAndNothingElse)
+{
+    auto device = UseScriptedDevice();
+    TfmMain form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *page = form.Pages().PageByClass<TfmFN>();
+    ASSERT_NE(page, nullptr);
+    for (int g = 0; g < form.ListBox->count(); ++g)
+        for (int t = 0; t < form.GroupPage(g)->PageControl->count(); ++t)
+            if (form.GroupPage(g)->TabPage(t) == page) {
+                form.ListBox->setCurrentRow(g);
+                form.GroupPage(g)->PageControl->setCurrentIndex(t);
+            }
+    ASSERT_TRUE(page->isVisible());
+    QTest::mouseClick(page->btnFNGetSerial, Qt::LeftButton);
+    ASSERT_TRUE(page->btnFNGetSerial->hasFocus());
+    device->ClearLog();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(device->Operations(), QStringList({"FNGetSerial"}));
+}
+
+TEST_F(MainWindowTest, WindowKeepsItsSizeAndPlaceAcrossAllGroupsWithinTheScreen)
+{
+    TfmMain form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect area = form.screen()->availableGeometry();
+    const QRect start = form.geometry();
+    EXPECT_EQ(start.size(), form.DesignSize());
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << area.width() << "x" << area.height();
+    for (int g = 0; g < form.ListBox->count(); ++g) {
+        form.ListBox->setCurrentRow(g);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.geometry(), start) << "group " << g + 1;
+    }
+    // As small as the menu, the list and the result panel allow: well inside
+    // a screen of 1024 by 768, and the window can get there.
+    const QSize smallest = form.minimumSizeHint().expandedTo(form.minimumSize());
+    EXPECT_LE(smallest.width(), 745);
+    EXPECT_LE(smallest.height(), 400);
+    form.resize(smallest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.size(), smallest);
+    EXPECT_EQ(LayoutCheck::Findings(form.pnlInfo), QStringList());
+    EXPECT_TRUE(form.rect().contains(form.btnClose->geometry().translated(form.btnClose->parentWidget()->pos())));
+}
+
+TEST_F(MainWindowTest, StoredSizesAndPlacesAreFittedToTheScreen)
+{
+    struct Case
+    {
+        int left, top, width, height;
+        bool keepsSize;
+    };
+    const Case cases[] = {
+        {0, 0, 2147483647, 2147483647, false},
+        {-2147483647, -2147483647, 700, 500, true},
+        {100000, 100000, 700, 500, true},
+        {10, 10, -5, 0, false},
+        {10, 10, 790, 9000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+        WriteParams([&](TRegistry &reg) {
+            reg.WriteInteger(QStringLiteral("MPLeft"), c.left);
+            reg.WriteInteger(QStringLiteral("MPTop"), c.top);
+            reg.WriteInteger(QStringLiteral("MPWidth"), c.width);
+            reg.WriteInteger(QStringLiteral("MPHeigth"), c.height);
+        });
+        {
+            TfmMain form;
+            form.show();
+            const QRect area = form.screen()->availableGeometry();
+            EXPECT_EQ(form.size(), c.keepsSize ? QSize(c.width, c.height) : form.DesignSize());
+            EXPECT_TRUE(area.contains(form.frameGeometry()));
+        }
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(ParamKey));
+        EXPECT_LE(reg.ReadInteger(QStringLiteral("MPWidth")), 800); // the fitted size is saved
+        ClearSettings();
+    }
+}
+
+TEST_F(MainWindowTest, GroupTabsAllShowInRowsAndTheWindowPassesTheLayoutCheck)
+{
+    TfmMain form;
+    form.show();
+    for (int g : {6, 7, 9}) {
+        form.ListBox->setCurrentRow(g);
+        TfmTabbedPage *group = form.GroupPage(g);
+        QCoreApplication::processEvents();
+        TTabRows *bar = group->PageControl->tabBar();
+        EXPECT_GT(bar->rowCount(), 1) << "group " << g + 1;
+        for (int t = 0; t < group->PageControl->count(); ++t)
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(t))) << "group " << g + 1 << " tab " << t;
+    }
+    if (const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS"); !folder.isEmpty())
+        form.grab().save(folder + QStringLiteral("/fmMain-group10.png"));
+    form.ListBox->setCurrentRow(0);
+    EXPECT_EQ(LayoutCheck::PageFindings(&form, form.DesignSize()), QStringList());
 }
 
 TEST_F(MainWindowTest, SavedIndexesOutOfRangeAreIgnored)
@@ -351,13 +460,13 @@ TEST_F(MainWindowTest, MistypedValuesCostOnlyThemselves)
         reg.WriteInteger(QStringLiteral("fmMain.pnlMain.pnlInfo.edtPassword"), 77); // not a text
         reg.WriteString(QStringLiteral("TabIndex"), QStringLiteral("three")); // not a number
         reg.WriteInteger(QStringLiteral("PageIndex"), 2);
-        reg.WriteInteger(QStringLiteral("MPWidth"), 880);
+        reg.WriteInteger(QStringLiteral("MPWidth"), 780);
     });
     {
         TfmMain form(PageTable());
         EXPECT_EQ(form.ListBox->currentRow(), 2);
         EXPECT_EQ(form.GetTabIndex(), 0);
-        EXPECT_EQ(form.width(), 880);
+        EXPECT_EQ(form.width(), 780);
         EXPECT_EQ(form.edtPassword->text(), QString::number(Driver().Password));
         EXPECT_EQ(answers.Count(), 0);
     }
@@ -365,7 +474,7 @@ TEST_F(MainWindowTest, MistypedValuesCostOnlyThemselves)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(ParamKey));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("PageIndex")), 2);
-    EXPECT_EQ(reg.ReadInteger(QStringLiteral("MPWidth")), 880);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("MPWidth")), 780);
 }
 
 TEST_F(MainWindowTest, DamagedProtectedPasswordReadsAsMissing)

@@ -1,7 +1,5 @@
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -206,7 +204,7 @@ TEST_F(PageFrameworkTest, TabChangeByUserTellsBothPagesAndFromProgramNeither)
     group.show();
     EXPECT_TRUE(log.isEmpty()); // adding tabs tells nobody
 
-    QTabBar *bar = group.PageControl->tabBar();
+    TTabRows *bar = group.PageControl->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
     EXPECT_EQ(log, QStringList({"p0.UpdateObject", "p3.UpdatePage"}));
 
@@ -220,6 +218,17 @@ TEST_F(PageFrameworkTest, TabChangeByUserTellsBothPagesAndFromProgramNeither)
     log.clear();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     EXPECT_EQ(log, QStringList({"p1.UpdateObject", "p2.UpdatePage"}));
+
+    // By keyboard: an arrow on the tabs, Ctrl+Tab and Ctrl+PgUp on the sheet.
+    log.clear();
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(group.PageControl->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(group.PageControl->currentWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList({"p2.UpdateObject", "p3.UpdatePage", "p3.UpdateObject", "p0.UpdatePage",
+                                "p0.UpdateObject", "p3.UpdatePage"}));
+    EXPECT_EQ(group.PageControl->currentIndex(), 3);
+    EXPECT_TRUE(group.PageControl->currentWidget()->isVisible());
+    EXPECT_FALSE(group.PageControl->widget(0)->isVisible());
 }
 
 TEST_F(PageFrameworkTest, RemembersFocusedButtonAcrossAnAction)
@@ -241,6 +250,52 @@ TEST_F(PageFrameworkTest, RemembersFocusedButtonAcrossAnAction)
     page.EnableButtons(true);
     EXPECT_TRUE(page.btnRun->isEnabled());
     EXPECT_TRUE(page.btnOther->isEnabled());
+}
+
+// Three buttons, each an action that logs its name.
+class TThreeActionsPage : public TPage
+{
+    Q_OBJECT
+public:
+    explicit TThreeActionsPage(QStringList *log) : TPage(nullptr)
+    {
+        auto *layout = new QVBoxLayout(this);
+        for (int i = 0; i < 3; ++i) {
+            buttons[i] = new QPushButton(QStringLiteral("b%1").arg(i), this);
+            layout->addWidget(buttons[i]);
+            BindAction(buttons[i], &QPushButton::clicked, [log, i] { log->append(QStringLiteral("b%1").arg(i)); });
+        }
+    }
+    QPushButton *buttons[3];
+};
+
+TEST_F(PageFrameworkTest, MiddleButtonKeepsTheFocusAndEnterRepeatsOnlyItsAction)
+{
+    QStringList log;
+    TThreeActionsPage page(&log);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::mouseClick(page.buttons[1], Qt::LeftButton);
+    EXPECT_EQ(log, QStringList({"b1"}));
+    ASSERT_TRUE(page.buttons[1]->hasFocus());
+    // The habit of repeating a query: Space, then Enter, on the focused button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(log, QStringList({"b1", "b1", "b1"}));
+    EXPECT_TRUE(page.buttons[1]->hasFocus());
+}
+
+TEST_F(PageFrameworkTest, BaseFormGivesTheFocusBackToTheMiddleButton)
+{
+    TDialogForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.buttons[1]->setFocus();
+    form.EnableButtons(false);
+    form.EnableButtons(true);
+    EXPECT_TRUE(form.buttons[1]->hasFocus());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameFixture.h"
+#include "support/LayoutCheck.h"
 #include "testbench/pages/device/fmuExpayments2.h"
 #include "testbench/pages/device/tagsetting.h"
 #include "testbench/pages/fiscal-storage/TfmExPayments.h"
@@ -136,6 +137,20 @@ TEST_F(StartupDialogsTest, TagDialogChecksItsValue)
     dlg.TagTypeCombo->setCurrentIndex(TTagSettingForm::tkSTLV);
     dlg.TagTypeComboChange();
     EXPECT_FALSE(dlg.TagValueEdit->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupDialogsTest, DialogsPassTheLayoutCheck)
+{
+    TfmExPayments payments;
+    EXPECT_EQ(LayoutCheck::PageFindings(&payments, payments.size()), QStringList());
+    TfmExPayments2 payments2;
+    EXPECT_EQ(LayoutCheck::PageFindings(&payments2, payments2.size()), QStringList());
+    TTagSettingForm tag;
+    EXPECT_EQ(LayoutCheck::PageFindings(&tag, tag.size()), QStringList());
 }
 
 } // namespace

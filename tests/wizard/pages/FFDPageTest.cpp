@@ -5,7 +5,7 @@
 #include "kelvo/Kelvo.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "support/kelvo/KelvoEnv.h"
+#include "WizardPageFixture.h"
 #include "support/kelvo/ScriptedDevice.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/pages/fmuFFD.h"
@@ -14,24 +14,8 @@
 namespace {
 
 // The format page on the emulated register.
-class FFDPageTest : public KelvoEnvTest
+class FFDPageTest : public WizardPageTest
 {
-protected:
-    void SetUp() override
-    {
-        KelvoEnvTest::SetUp();
-        FreeDriver();
-        SetDriverFactory({});
-        Controller() = TController();
-    }
-    void TearDown() override
-    {
-        FreeDriver();
-        SetDriverFactory({});
-        KelvoEnvTest::TearDown();
-    }
-
-    Dialogs::ScopedAnswerer Answers;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -139,6 +140,25 @@ TEST_F(WizardDriverTest, BusyStepRepeatsThenGivesUp)
               QStringLiteral("Ошибка 80, Идет печать"));
     EXPECT_GE(timer.elapsed(), 300);
     EXPECT_LT(timer.elapsed(), 3000);
+}
+
+// The device busy for 300 ms: the window thread's timers go on firing
+// during the step's pauses, and the step ends once the device is ready.
+TEST_F(WizardDriverTest, BusyStepWaitsWithTheWindowThreadsEventsProcessed)
+{
+    SetBusyStepTiming(5000, 20);
+    Device->SetDefaultResult(KelvoOp::FNBeginRegistrationReport, 80);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QTimer::singleShot(300, [&] { Device->SetDefaultResult(KelvoOp::FNBeginRegistrationReport, 0); });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NO_THROW(BusyStep([] { return Driver().FNBeginRegistrationReport(); }));
+    EXPECT_GE(timer.elapsed(), 290);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_GE(ticks, 5);
 }
 
 TEST(WizardDriverVersions, CompareVersions)

@@ -5,6 +5,7 @@
 
 #include "shared/CodePages.h"
 #include "testbench/frame/fmuMain.h"
+#include "testbench/program/PageTable.h"
 #include "testbench/frame/PageLoop.h"
 #include "testbench/pages/PageFixture.h"
 #include "testbench/pages/device/fmuFullStatus.h"
@@ -341,7 +342,7 @@ TEST_F(FullStatusCallsTest, CallOrderOfTheStatusBlocks)
 // once the report has returned.
 TEST_F(FullStatusPageTest, ClosingTheMainWindowEndsTheReport)
 {
-    TfmMain main;
+    TfmMain main(PageTable());
     fmMain = &main;
     main.show();
     auto *report = main.Pages().PageByClass<TfmFullStatus>();
