@@ -18,18 +18,25 @@
 #include "server/ports/Logger.h"
 
 // What a listener lets a connection use: its idle time, the size of one
-// block, and how many connections run at once.
+// block and the time to send it, and how many connections run at once, in
+// all and from one address.
 struct TListenerLimits
 {
     static constexpr int DefMaxConnections = 64;
+    static constexpr int DefMaxConnectionsPerPeer = 8;
     static constexpr int32_t DefMaxBlockSize = 1 << 20;
     static constexpr int DefIdleMinutes = 100;
+    static constexpr int DefBlockSeconds = 30;
 
     int MaxConnections = DefMaxConnections;
+    // 0: no cap. Counts the connections of one peer address (TCP only).
+    int MaxConnectionsPerPeer = DefMaxConnectionsPerPeer;
     int32_t MaxBlockSize = DefMaxBlockSize;
-    // 0: never idle out. Checked every IdleCheckMs and while a block is half read.
+    // 0: never idle out. Checked every IdleCheckMs between blocks.
     qint64 IdleLimitMs = qint64(DefIdleMinutes) * 60000;
     int IdleCheckMs = 60000;
+    // From the first byte of a block to its last; 0: only the idle limit.
+    qint64 BlockLimitMs = qint64(DefBlockSeconds) * 1000;
 };
 
 class TSocketDispatcherThread;
@@ -67,8 +74,9 @@ public:
 protected:
     // Takes a bound, listening socket and starts accepting.
     void StartListening(int fd);
-    // Whether the peer may go on; peer gets its description for the log.
-    virtual bool AdmitPeer(int fd, QString &peer) = 0;
+    // Whether the peer may go on; peer gets its description for the log,
+    // address the key its per-peer count goes by (empty: not counted).
+    virtual bool AdmitPeer(int fd, QString &peer, QString &address) = 0;
     virtual void ListenerClosed() {}
     TLogger FLog;
 
@@ -130,7 +138,7 @@ public:
     int ListenPort() const { return FListenPort; } // as bound (differs for 0)
 
 protected:
-    bool AdmitPeer(int fd, QString &peer) override;
+    bool AdmitPeer(int fd, QString &peer, QString &address) override;
 
 private:
     TPeerFilter FPeers;
@@ -160,7 +168,7 @@ public:
     QString Path() const { return FPath; }
 
 protected:
-    bool AdmitPeer(int fd, QString &peer) override;
+    bool AdmitPeer(int fd, QString &peer, QString &address) override;
     void ListenerClosed() override;
 
 private:

@@ -47,7 +47,8 @@ void RunConnection(int port, int n, Failures &fail)
 {
     try {
         TDataBlockClient c;
-        c.ConnectTcp(QStringLiteral("127.0.0.1"), port);
+        // Each from an address of its own, as clients on as many computers.
+        c.ConnectTcp(QStringLiteral("127.0.0.1"), port, QStringLiteral("127.0.1.%1").arg(n + 1));
         const int com = FirstCom + n % Ports;
         const int o = c.CreateObject(QStringLiteral("ZelmoLib.Zelmo"));
         int invokes = 0;
