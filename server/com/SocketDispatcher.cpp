@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -569,8 +571,46 @@ void TLocalDispatcher::Open(const QString &path)
     StartListening(fd);
 }
 
+void TLocalDispatcher::Adopt(int fd)
+{
+    auto option = [fd](int name) {
+        int value = 0;
+        socklen_t len = sizeof value;
+        return ::getsockopt(fd, SOL_SOCKET, name, &value, &len) == 0 ? value : -1;
+    };
+    sockaddr_un addr{};
+    socklen_t alen = sizeof addr;
+    if (option(SO_TYPE) != SOCK_STREAM || option(SO_ACCEPTCONN) != 1
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &alen) != 0 || addr.sun_family != AF_UNIX)
+        throw Exception(QStringLiteral("Descriptor %1 handed over by the service manager is not a listening local socket")
+                            .arg(fd));
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const qsizetype pathLen = qsizetype(alen) - qsizetype(offsetof(sockaddr_un, sun_path));
+    FPath = pathLen > 0 ? QString::fromLocal8Bit(addr.sun_path, qstrnlen(addr.sun_path, size_t(pathLen))) : QString();
+    FAdopted = true;
+    StartListening(fd);
+}
+
+int TakeListenSocket()
+{
+    constexpr int FirstFd = 3; // the first descriptor of the protocol
+    const QByteArray pid = qgetenv("LISTEN_PID");
+    const QByteArray fds = qgetenv("LISTEN_FDS");
+    ::unsetenv("LISTEN_PID");
+    ::unsetenv("LISTEN_FDS");
+    ::unsetenv("LISTEN_FDNAMES");
+    bool okPid = false, okFds = false;
+    const qint64 forPid = pid.toLongLong(&okPid);
+    const int count = fds.toInt(&okFds);
+    if (!okPid || !okFds || forPid != qint64(::getpid()) || count < 1)
+        return -1;
+    return FirstFd;
+}
+
 void TLocalDispatcher::ListenerClosed()
 {
+    if (FAdopted)
+        return; // the manager's socket file: it listens on for the next start
     // Only our own socket file: another server may have taken the name since.
     const QByteArray native = FPath.toLocal8Bit();
     struct stat st{};

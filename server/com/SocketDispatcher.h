@@ -165,6 +165,11 @@ public:
     void SetAccess(const TAccessList &access);
     // Raises when the path is in use by a running server or cannot be bound.
     void Open(const QString &path);
+    // Listens on a socket the service manager handed over; its file belongs
+    // to the manager and stays when the listener closes. Raises unless fd is
+    // a listening local stream socket.
+    void Adopt(int fd);
+    bool Adopted() const { return FAdopted; }
     QString Path() const { return FPath; }
 
 protected:
@@ -176,7 +181,13 @@ private:
     TAccessList FAccess;
     QString FPath;
     quint64 FInode = 0;
+    bool FAdopted = false;
 };
+
+// Socket activation: the first listening socket the service manager passed
+// (LISTEN_FDS for this process, LISTEN_PID), or -1 when none was. The
+// variables are removed so that no child takes them for its own.
+int TakeListenSocket();
 
 // The socket error text of the platform: "Socket error: <text> (<errno>), on API '<call>'".
 QString SocketErrorText(int err, const char *api);
