@@ -20,9 +20,11 @@ namespace {
 
 constexpr int Com = 31;
 
-void BM_Protocol2Exchange(benchmark::State &state)
+// Exchanges through TComPort and Protocol against an emulated device on a pty.
+template <class Protocol>
+void RunExchanges(benchmark::State &state, TPtyDeviceEmulator::TProtocol deviceProtocol)
 {
-    TPtyDeviceEmulator device(TPtyDeviceEmulator::Protocol2);
+    TPtyDeviceEmulator device(deviceProtocol);
     if (!device.Start()) {
         state.SkipWithError("no pty");
         return;
@@ -33,35 +35,7 @@ void BM_Protocol2Exchange(benchmark::State &state)
     params.BaudRate = 6;
     params.Timeout = 100;
     auto port = std::make_shared<TComPort>(&params);
-    TPrinterProtocol2 protocol(port, &params);
-    TCommandRec cmd;
-    cmd.Command = QByteArray(1, '\xFC') + QByteArray(int(state.range(0)), '\x11');
-    cmd.Timeout = 1000;
-    port->Open();
-    for (auto _ : state) {
-        protocol.Send(cmd);
-        benchmark::DoNotOptimize(cmd.Answer.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-    TComPort::SetDevicePath(Com, QString());
-}
-
-// Protocol 1: ENQ, frame, answer and the final ACK, which has left the port
-// before the exchange returns.
-void BM_Protocol1Exchange(benchmark::State &state)
-{
-    TPtyDeviceEmulator device(TPtyDeviceEmulator::Protocol1);
-    if (!device.Start()) {
-        state.SkipWithError("no pty");
-        return;
-    }
-    TComPort::SetDevicePath(Com, device.SlavePath());
-    TConnectionParams params;
-    params.ComNumber = Com;
-    params.BaudRate = 6;
-    params.Timeout = 100;
-    auto port = std::make_shared<TComPort>(&params);
-    TPrinterProtocol protocol(port, &params);
+    Protocol protocol(port, &params);
     TCommandRec cmd;
     cmd.Command = QByteArray(1, '\xFC') + QByteArray(int(state.range(0)), '\x11');
     cmd.Timeout = 1000;
@@ -73,6 +47,19 @@ void BM_Protocol1Exchange(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["held"] = device.HeldAnswers();
     TComPort::SetDevicePath(Com, QString());
+}
+
+void BM_Protocol2Exchange(benchmark::State &state)
+{
+    RunExchanges<TPrinterProtocol2>(state, TPtyDeviceEmulator::Protocol2);
+}
+
+// Protocol 1: ENQ, frame, answer and the final ACK, which has left the port
+// before the exchange returns ("held" counts exchanges that found the
+// previous answer still held: its ACK was lost).
+void BM_Protocol1Exchange(benchmark::State &state)
+{
+    RunExchanges<TPrinterProtocol>(state, TPtyDeviceEmulator::Protocol1);
 }
 
 // The same frames bounced by a plain echo on the master side, read back with poll.

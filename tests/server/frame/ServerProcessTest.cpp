@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,9 +12,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/Registry.h"
@@ -36,6 +39,106 @@ QString ZelmoPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/zelmo");
 }
 
+// A child process started with posix_spawn (fork under ThreadSanitizer
+// would forbid every later thread of the test), its output collected.
+class TChild
+{
+public:
+    ~TChild()
+    {
+        if (FPid > 0 && !Finished()) {
+            ::kill(FPid, SIGKILL);
+            WaitFinished(5000);
+        }
+        if (FOut >= 0)
+            ::close(FOut);
+    }
+
+    // env: NAME=value entries added to this process's environment; passFd,
+    // when >= 0, becomes the child's descriptor 3.
+    bool Start(const QString &program, const QStringList &args, const QStringList &env = {}, int passFd = -1)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        std::vector<QByteArray> argStore{QFile::encodeName(program)}, envStore;
+        for (const QString &a : args)
+            argStore.push_back(a.toLocal8Bit());
+        for (char **e = environ; *e; ++e) {
+            const QByteArray entry(*e);
+            const QByteArray name = entry.left(entry.indexOf('=') + 1);
+            bool replaced = false;
+            for (const QString &x : env)
+                replaced = replaced || x.toLocal8Bit().startsWith(name);
+            if (!replaced)
+                envStore.push_back(entry);
+        }
+        for (const QString &x : env)
+            envStore.push_back(x.toLocal8Bit());
+        std::vector<char *> argv, envp;
+        for (QByteArray &a : argStore)
+            argv.push_back(a.data());
+        for (QByteArray &e : envStore)
+            envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        if (passFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, passFd, 3); // passFd is never 3 itself
+        const int r = ::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        FOut = out[0];
+        FFinished = false;
+        FOutput.clear();
+        return r == 0;
+    }
+
+    pid_t Pid() const { return FPid; }
+    bool Finished() const { return FFinished; }
+    // Waits up to timeoutMs for the child to end, reading its output meanwhile.
+    bool WaitFinished(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (!FFinished && ::waitpid(FPid, &FStatus, WNOHANG) == FPid)
+                FFinished = true;
+            ReadOutput(0);
+            if (FFinished)
+                return true;
+            if (t.elapsed() >= timeoutMs)
+                return false;
+            ReadOutput(int(std::min<qint64>(20, timeoutMs - t.elapsed())));
+        }
+    }
+    bool Exited() const { return FFinished && WIFEXITED(FStatus); }
+    int ExitCode() const { return WEXITSTATUS(FStatus); }
+    bool Signalled() const { return FFinished && WIFSIGNALED(FStatus); }
+    std::string Output() const { return FOutput.toStdString(); }
+
+private:
+    void ReadOutput(int waitMs)
+    {
+        pollfd p{FOut, POLLIN, 0};
+        if (FOut < 0 || ::poll(&p, 1, waitMs) <= 0)
+            return;
+        char buf[4096];
+        const ssize_t n = ::read(FOut, buf, sizeof buf);
+        if (n > 0)
+            FOutput.append(buf, n);
+    }
+
+    pid_t FPid = -1;
+    int FOut = -1;
+    int FStatus = 0;
+    bool FFinished = false;
+    QByteArray FOutput;
+};
+
 class ServerProcessTest : public ::testing::Test
 {
 protected:
@@ -48,17 +151,9 @@ protected:
         ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(TComPort::DevicePathKey), true));
         reg.WriteString(QStringLiteral("COM%1").arg(Com), Device.SlavePath());
     }
-    void TearDown() override
-    {
-        for (QProcess *p : {&Server, &Launched})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
 
     // Connects to path while the server runs, within timeoutMs.
-    bool ConnectWhenListening(TDataBlockClient &c, const QString &path, QProcess &server, int timeoutMs = 10000)
+    static bool ConnectWhenListening(TDataBlockClient &c, const QString &path, TChild &server, int timeoutMs = 10000)
     {
         QElapsedTimer t;
         t.start();
@@ -68,17 +163,23 @@ protected:
                 return true;
             } catch (const EClientError &) {
             }
-            if (server.waitForFinished(20)) // short waits that end when it does
+            if (server.WaitFinished(20)) // short waits that end when it does
                 return false;
         }
         return false;
     }
 
-    QString Output(QProcess &p) { return QString::fromLocal8Bit(p.readAll()); }
+    // A client of its own object, which opens and locks the device's port.
+    static void LockThePort(TDataBlockClient &c, int &o)
+    {
+        o = c.CreateObject(QStringLiteral("ZelmoLib.Zelmo"));
+        ASSERT_EQ(c.CallInt(o, QStringLiteral("OpenPort"), {TWireVariant::I4(Com), TWireVariant::I4(6),
+                                                            TWireVariant::I4(1000)}),
+                  0);
+        ASSERT_EQ(c.CallInt(o, QStringLiteral("LockPort"), {TWireVariant::I4(Com)}), 0);
+    }
 
     TPtyDeviceEmulator Device{TPtyDeviceEmulator::Protocol1};
-    QProcess Server;
-    QProcess Launched;
 };
 
 } // namespace
@@ -88,24 +189,20 @@ TEST_F(ServerProcessTest, SignalEndsTheServerByItsNormalPathAndItStartsAgainAtOn
     const QString socket = TComServer::LocalSocketPath();
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(::strsignal(sig));
-        Server.setProcessChannelMode(QProcess::MergedChannels);
-        Server.start(ZelmoPath(), {});
+        TChild server;
+        ASSERT_TRUE(server.Start(ZelmoPath(), {}));
         TDataBlockClient c;
-        ASSERT_TRUE(ConnectWhenListening(c, socket, Server)) << Output(Server).toStdString();
-        const int o = c.CreateObject(QStringLiteral("ZelmoLib.Zelmo"));
-        ASSERT_EQ(c.CallInt(o, QStringLiteral("OpenPort"), {TWireVariant::I4(Com), TWireVariant::I4(6),
-                                                            TWireVariant::I4(1000)}),
-                  0);
-        ASSERT_EQ(c.CallInt(o, QStringLiteral("LockPort"), {TWireVariant::I4(Com)}), 0);
+        ASSERT_TRUE(ConnectWhenListening(c, socket, server)) << server.Output();
+        int o = 0;
+        LockThePort(c, o);
         int err = 0;
         EXPECT_LT(PosixSerial::OpenDevice(Device.SlavePath(), err), 0); // the server holds the line
         EXPECT_EQ(err, EBUSY);
 
-        ASSERT_EQ(::kill(pid_t(Server.processId()), sig), 0);
-        ASSERT_TRUE(Server.waitForFinished(10000)) << Output(Server).toStdString();
-        const QString out = Output(Server);
-        EXPECT_EQ(Server.exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(Server.exitCode(), 0) << out.toStdString();
+        ASSERT_EQ(::kill(server.Pid(), sig), 0);
+        ASSERT_TRUE(server.WaitFinished(10000)) << server.Output();
+        EXPECT_TRUE(server.Exited()) << server.Output();
+        EXPECT_EQ(server.ExitCode(), 0) << server.Output();
         EXPECT_FALSE(QFile::exists(socket));
         EXPECT_TRUE(c.WaitClosed(1000));
         const int fd = PosixSerial::OpenDevice(Device.SlavePath(), err);
@@ -117,13 +214,12 @@ TEST_F(ServerProcessTest, SignalEndsTheServerByItsNormalPathAndItStartsAgainAtOn
 TEST_F(ServerProcessTest, SecondSignalDuringTheStopEndsItAtOnce)
 {
     Device.LateAnswerMs = 20000; // an exchange that holds the stop
-    Server.start(ZelmoPath(), {});
+    TChild server;
+    ASSERT_TRUE(server.Start(ZelmoPath(), {}));
     TDataBlockClient c;
-    ASSERT_TRUE(ConnectWhenListening(c, TComServer::LocalSocketPath(), Server));
-    const int o = c.CreateObject(QStringLiteral("ZelmoLib.Zelmo"));
-    ASSERT_EQ(c.CallInt(o, QStringLiteral("OpenPort"), {TWireVariant::I4(Com), TWireVariant::I4(6),
-                                                        TWireVariant::I4(1000)}),
-              0);
+    ASSERT_TRUE(ConnectWhenListening(c, TComServer::LocalSocketPath(), server)) << server.Output();
+    int o = 0;
+    LockThePort(c, o);
     c.SetTimeout(60000);
     std::thread call([&] {
         try {
@@ -135,14 +231,14 @@ TEST_F(ServerProcessTest, SecondSignalDuringTheStopEndsItAtOnce)
         }
     });
     ASSERT_TRUE(Device.WaitFor([&] { return Device.Commands().size() == 1; }, 10000));
-    ASSERT_EQ(::kill(pid_t(Server.processId()), SIGTERM), 0);
-    EXPECT_FALSE(Server.waitForFinished(300)); // still waiting for the exchange
+    ASSERT_EQ(::kill(server.Pid(), SIGTERM), 0);
+    EXPECT_FALSE(server.WaitFinished(300)); // still waiting for the exchange
     QElapsedTimer t;
     t.start();
-    ASSERT_EQ(::kill(pid_t(Server.processId()), SIGTERM), 0);
-    EXPECT_TRUE(Server.waitForFinished(5000));
+    ASSERT_EQ(::kill(server.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(server.WaitFinished(5000));
     EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_EQ(Server.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(server.Signalled()) << server.Output();
     call.join(); // the call ends with the connection
 }
 
@@ -153,8 +249,10 @@ TEST_F(ServerProcessTest, HandedOverSocketServesTheClientAndStaysForTheManager)
     QFile::remove(TComServer::LocalSocketPath()); // left by a test that failed
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/handed.sock");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    const int fd = ::fcntl(sock, F_DUPFD_CLOEXEC, 10); // never 3 itself
+    ::close(sock);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const QByteArray native = path.toLocal8Bit();
@@ -163,22 +261,14 @@ TEST_F(ServerProcessTest, HandedOverSocketServesTheClientAndStaysForTheManager)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     ASSERT_EQ(::listen(fd, 8), 0);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LISTEN_FDS"), QStringLiteral("1"));
-    Launched.setProcessEnvironment(env);
-    Launched.setProcessChannelMode(QProcess::MergedChannels);
-    Launched.setChildProcessModifier([fd] {
-        if (fd == 3)
-            ::fcntl(3, F_SETFD, 0);
-        else
-            ::dup2(fd, 3); // the copy is not closed on exec
-    });
-    Launched.start(QStringLiteral("/bin/sh"),
-                   {QStringLiteral("-c"), QStringLiteral("LISTEN_PID=$$ exec \"$0\" /automation"), ZelmoPath()});
+    TChild server;
+    ASSERT_TRUE(server.Start(QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"), QStringLiteral("LISTEN_PID=$$ exec \"$0\" /automation"), ZelmoPath()},
+                             {QStringLiteral("LISTEN_FDS=1")}, fd));
+    ::close(fd);
     // The client's connection may come before the server runs: it waits in the backlog.
     TDataBlockClient c;
     c.ConnectLocal(path);
-    ::close(fd);
     const int o = c.CreateObject(QStringLiteral("ZelmoLib.Zelmo"));
     EXPECT_EQ(o, 0);
     EXPECT_FALSE(c.CallStr(o, QStringLiteral("FileVersion")).isEmpty());
@@ -187,22 +277,20 @@ TEST_F(ServerProcessTest, HandedOverSocketServesTheClientAndStaysForTheManager)
     // Started for a client, it ends with the client's last object; the
     // socket file is the manager's and stays.
     c.FreeObject(o);
-    ASSERT_TRUE(Launched.waitForFinished(10000));
-    const QString out = Output(Launched);
-    EXPECT_EQ(Launched.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(Launched.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(server.WaitFinished(10000)) << server.Output();
+    EXPECT_TRUE(server.Exited()) << server.Output();
+    EXPECT_EQ(server.ExitCode(), 0) << server.Output();
     EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST(UserUnitsTest, InstalledUnitsPassTheServiceManagersCheck)
 {
     QTemporaryDir dest;
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(SUITE_SOURCE_DIR "/scripts/install-user-units"),
-                  {QStringLiteral("--dest"), dest.path(), QStringLiteral("--zelmo"), ZelmoPath()});
-    ASSERT_TRUE(install.waitForFinished(30000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    TChild install;
+    ASSERT_TRUE(install.Start(QStringLiteral(SUITE_SOURCE_DIR "/scripts/install-user-units"),
+                              {QStringLiteral("--dest"), dest.path(), QStringLiteral("--zelmo"), ZelmoPath()}));
+    ASSERT_TRUE(install.WaitFinished(30000));
+    ASSERT_EQ(install.ExitCode(), 0) << install.Output();
     QFile service(dest.path() + QStringLiteral("/zelmo.service"));
     ASSERT_TRUE(service.open(QIODevice::ReadOnly));
     const QByteArray text = service.readAll();
@@ -214,13 +302,11 @@ TEST(UserUnitsTest, InstalledUnitsPassTheServiceManagersCheck)
     const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
     if (analyze.isEmpty())
         GTEST_SKIP() << "no systemd-analyze here";
-    QProcess verify;
-    verify.setProcessChannelMode(QProcess::MergedChannels);
-    verify.setWorkingDirectory(dest.path());
-    verify.start(analyze, {QStringLiteral("--user"), QStringLiteral("verify"), QStringLiteral("./zelmo.socket"),
-                           QStringLiteral("./zelmo.service")});
-    ASSERT_TRUE(verify.waitForFinished(30000));
-    const QByteArray out = verify.readAll();
-    EXPECT_EQ(verify.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString(); // not even a warning
+    TChild verify;
+    ASSERT_TRUE(verify.Start(analyze, {QStringLiteral("--user"), QStringLiteral("verify"),
+                                       dest.path() + QStringLiteral("/zelmo.socket"),
+                                       dest.path() + QStringLiteral("/zelmo.service")}));
+    ASSERT_TRUE(verify.WaitFinished(30000));
+    EXPECT_EQ(verify.ExitCode(), 0) << verify.Output();
+    EXPECT_EQ(verify.Output(), std::string()); // not even a warning
 }
