@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -32,6 +34,7 @@ class TSocketDispatcherThread
 public:
     int Fd = -1;
     QString Peer;
+    QString Address; // the per-peer count's key
     std::thread Thread;
     bool Done = false; // under the listener's lock
 };
@@ -68,13 +71,12 @@ int RemainingMs(Clock::time_point deadline)
 
 enum class TRead { Done, Closed, Idle, Stop };
 
-// Reads exactly size bytes; a peer that stops in the middle of a block is
-// idle all the same.
-TRead ReadExact(int fd, char *buf, qsizetype size, int stopFd, Clock::time_point idleDeadline, bool hasDeadline)
+// Reads exactly size bytes; Idle when the deadline passes first.
+TRead ReadExact(int fd, char *buf, qsizetype size, int stopFd, Clock::time_point deadline, bool hasDeadline)
 {
     qsizetype got = 0;
     while (got < size) {
-        const int timeout = hasDeadline ? RemainingMs(idleDeadline) : -1;
+        const int timeout = hasDeadline ? RemainingMs(deadline) : -1;
         switch (WaitFd(fd, POLLIN, stopFd, timeout)) {
         case TWait::Stop: return TRead::Stop;
         case TWait::Timeout: return TRead::Idle;
@@ -227,20 +229,29 @@ void TBlockListener::AcceptLoop()
             continue;
         ++FAccepted;
         Reap(false);
-        QString peer;
-        if (!AdmitPeer(fd, peer)) {
+        QString peer, address;
+        if (!AdmitPeer(fd, peer, address)) {
             ++FRefused;
             FLog.Info(QStringLiteral("Refused %1: not an allowed peer").arg(peer));
             ::close(fd);
             continue;
         }
         std::lock_guard lock(FCS);
-        int running = 0;
-        for (auto &c : FConnections)
+        int running = 0, fromPeer = 0;
+        for (auto &c : FConnections) {
             running += !c->Done;
+            fromPeer += !c->Done && !address.isEmpty() && c->Address == address;
+        }
         if (running >= FLimits.MaxConnections) {
             ++FRefused;
             FLog.Info(QStringLiteral("Refused %1: %2 connections already").arg(peer).arg(running));
+            ::close(fd);
+            continue;
+        }
+        // One host that opens slow connections must not take every slot.
+        if (FLimits.MaxConnectionsPerPeer > 0 && fromPeer >= FLimits.MaxConnectionsPerPeer) {
+            ++FRefused;
+            FLog.Info(QStringLiteral("Refused %1: %2 connections from %3 already").arg(peer).arg(fromPeer).arg(address));
             ::close(fd);
             continue;
         }
@@ -248,6 +259,7 @@ void TBlockListener::AcceptLoop()
         auto c = std::make_unique<TSocketDispatcherThread>();
         c->Fd = fd;
         c->Peer = peer;
+        c->Address = address;
         TSocketDispatcherThread *raw = c.get();
         FConnections.push_back(std::move(c));
         raw->Thread = std::thread([this, raw] { Serve(raw); });
@@ -280,14 +292,23 @@ void TBlockListener::Serve(TSocketDispatcherThread *c)
                 }
                 continue;
             }
+            // The first byte is in: the whole block has BlockLimitMs, however
+            // long the idle limit is.
+            auto blockDeadline = idleDeadline;
+            const bool blockLimit = limits.BlockLimitMs > 0;
+            if (blockLimit) {
+                const auto limit = Clock::now() + std::chrono::milliseconds(limits.BlockLimitMs);
+                blockDeadline = idleLimit ? std::min(idleDeadline, limit) : limit;
+            }
+            const bool hasDeadline = idleLimit || blockLimit;
             char header[DataBlock::HeaderSize];
-            TRead r = ReadExact(c->Fd, header, sizeof header, stopFd, idleDeadline, idleLimit);
+            TRead r = ReadExact(c->Fd, header, sizeof header, stopFd, blockDeadline, hasDeadline);
             QByteArray payload;
             try {
                 if (r == TRead::Done) {
                     const DataBlock::THeader h = DataBlock::ParseHeader(header, limits.MaxBlockSize);
                     payload.resize(h.Length);
-                    r = ReadExact(c->Fd, payload.data(), h.Length, stopFd, idleDeadline, idleLimit);
+                    r = ReadExact(c->Fd, payload.data(), h.Length, stopFd, blockDeadline, hasDeadline);
                     if (r == TRead::Done) {
                         last = Clock::now();
                         const QByteArray reply = interpreter.Interpret(h.Signature, payload);
@@ -306,7 +327,9 @@ void TBlockListener::Serve(TSocketDispatcherThread *c)
                 reason = QString::fromLocal8Bit(e.what());
                 break;
             }
-            if (r == TRead::Idle)
+            if (r == TRead::Idle && blockLimit && (!idleLimit || blockDeadline < idleDeadline))
+                reason = QStringLiteral("block not complete within %1 ms").arg(limits.BlockLimitMs);
+            else if (r == TRead::Idle)
                 reason = QStringLiteral("idle");
             else if (r == TRead::Stop)
                 reason = QStringLiteral("server stopped");
@@ -438,7 +461,7 @@ void TSocketDispatcher::Open(int port, const QHostAddress &address)
     StartListening(fd);
 }
 
-bool TSocketDispatcher::AdmitPeer(int fd, QString &peer)
+bool TSocketDispatcher::AdmitPeer(int fd, QString &peer, QString &peerAddress)
 {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
@@ -453,7 +476,8 @@ bool TSocketDispatcher::AdmitPeer(int fd, QString &peer)
     const quint32 v4 = address.toIPv4Address(&isV4);
     if (isV4)
         address = QHostAddress(v4);
-    peer = QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+    peerAddress = address.toString();
+    peer = QStringLiteral("%1:%2").arg(peerAddress).arg(port);
     return FPeers.Admits(address);
 }
 
@@ -547,8 +571,46 @@ void TLocalDispatcher::Open(const QString &path)
     StartListening(fd);
 }
 
+void TLocalDispatcher::Adopt(int fd)
+{
+    auto option = [fd](int name) {
+        int value = 0;
+        socklen_t len = sizeof value;
+        return ::getsockopt(fd, SOL_SOCKET, name, &value, &len) == 0 ? value : -1;
+    };
+    sockaddr_un addr{};
+    socklen_t alen = sizeof addr;
+    if (option(SO_TYPE) != SOCK_STREAM || option(SO_ACCEPTCONN) != 1
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &alen) != 0 || addr.sun_family != AF_UNIX)
+        throw Exception(QStringLiteral("Descriptor %1 handed over by the service manager is not a listening local socket")
+                            .arg(fd));
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const qsizetype pathLen = qsizetype(alen) - qsizetype(offsetof(sockaddr_un, sun_path));
+    FPath = pathLen > 0 ? QString::fromLocal8Bit(addr.sun_path, qstrnlen(addr.sun_path, size_t(pathLen))) : QString();
+    FAdopted = true;
+    StartListening(fd);
+}
+
+int TakeListenSocket()
+{
+    constexpr int FirstFd = 3; // the first descriptor of the protocol
+    const QByteArray pid = qgetenv("LISTEN_PID");
+    const QByteArray fds = qgetenv("LISTEN_FDS");
+    ::unsetenv("LISTEN_PID");
+    ::unsetenv("LISTEN_FDS");
+    ::unsetenv("LISTEN_FDNAMES");
+    bool okPid = false, okFds = false;
+    const qint64 forPid = pid.toLongLong(&okPid);
+    const int count = fds.toInt(&okFds);
+    if (!okPid || !okFds || forPid != qint64(::getpid()) || count < 1)
+        return -1;
+    return FirstFd;
+}
+
 void TLocalDispatcher::ListenerClosed()
 {
+    if (FAdopted)
+        return; // the manager's socket file: it listens on for the next start
     // Only our own socket file: another server may have taken the name since.
     const QByteArray native = FPath.toLocal8Bit();
     struct stat st{};
@@ -556,7 +618,7 @@ void TLocalDispatcher::ListenerClosed()
         ::unlink(native.constData());
 }
 
-bool TLocalDispatcher::AdmitPeer(int fd, QString &peer)
+bool TLocalDispatcher::AdmitPeer(int fd, QString &peer, QString &)
 {
     ucred cred{};
     socklen_t len = sizeof cred;

@@ -18,18 +18,25 @@
 #include "server/ports/Logger.h"
 
 // What a listener lets a connection use: its idle time, the size of one
-// block, and how many connections run at once.
+// block and the time to send it, and how many connections run at once, in
+// all and from one address.
 struct TListenerLimits
 {
     static constexpr int DefMaxConnections = 64;
+    static constexpr int DefMaxConnectionsPerPeer = 8;
     static constexpr int32_t DefMaxBlockSize = 1 << 20;
     static constexpr int DefIdleMinutes = 100;
+    static constexpr int DefBlockSeconds = 30;
 
     int MaxConnections = DefMaxConnections;
+    // 0: no cap. Counts the connections of one peer address (TCP only).
+    int MaxConnectionsPerPeer = DefMaxConnectionsPerPeer;
     int32_t MaxBlockSize = DefMaxBlockSize;
-    // 0: never idle out. Checked every IdleCheckMs and while a block is half read.
+    // 0: never idle out. Checked every IdleCheckMs between blocks.
     qint64 IdleLimitMs = qint64(DefIdleMinutes) * 60000;
     int IdleCheckMs = 60000;
+    // From the first byte of a block to its last; 0: only the idle limit.
+    qint64 BlockLimitMs = qint64(DefBlockSeconds) * 1000;
 };
 
 class TSocketDispatcherThread;
@@ -67,8 +74,9 @@ public:
 protected:
     // Takes a bound, listening socket and starts accepting.
     void StartListening(int fd);
-    // Whether the peer may go on; peer gets its description for the log.
-    virtual bool AdmitPeer(int fd, QString &peer) = 0;
+    // Whether the peer may go on; peer gets its description for the log,
+    // address the key its per-peer count goes by (empty: not counted).
+    virtual bool AdmitPeer(int fd, QString &peer, QString &address) = 0;
     virtual void ListenerClosed() {}
     TLogger FLog;
 
@@ -130,7 +138,7 @@ public:
     int ListenPort() const { return FListenPort; } // as bound (differs for 0)
 
 protected:
-    bool AdmitPeer(int fd, QString &peer) override;
+    bool AdmitPeer(int fd, QString &peer, QString &address) override;
 
 private:
     TPeerFilter FPeers;
@@ -157,10 +165,15 @@ public:
     void SetAccess(const TAccessList &access);
     // Raises when the path is in use by a running server or cannot be bound.
     void Open(const QString &path);
+    // Listens on a socket the service manager handed over; its file belongs
+    // to the manager and stays when the listener closes. Raises unless fd is
+    // a listening local stream socket.
+    void Adopt(int fd);
+    bool Adopted() const { return FAdopted; }
     QString Path() const { return FPath; }
 
 protected:
-    bool AdmitPeer(int fd, QString &peer) override;
+    bool AdmitPeer(int fd, QString &peer, QString &address) override;
     void ListenerClosed() override;
 
 private:
@@ -168,7 +181,13 @@ private:
     TAccessList FAccess;
     QString FPath;
     quint64 FInode = 0;
+    bool FAdopted = false;
 };
+
+// Socket activation: the first listening socket the service manager passed
+// (LISTEN_FDS for this process, LISTEN_PID), or -1 when none was. The
+// variables are removed so that no child takes them for its own.
+int TakeListenSocket();
 
 // The socket error text of the platform: "Socket error: <text> (<errno>), on API '<call>'".
 QString SocketErrorText(int err, const char *api);

@@ -25,6 +25,16 @@ void TTransportSettings::Load()
             if (v > 0)
                 MaxConnections = v;
         }
+        if (reg.ValueExists(QStringLiteral("MaxConnectionsPerPeer"))) {
+            const int v = reg.ReadInteger(QStringLiteral("MaxConnectionsPerPeer"));
+            if (v >= 0)
+                MaxConnectionsPerPeer = v;
+        }
+        if (reg.ValueExists(QStringLiteral("BlockTimeout"))) {
+            const int v = reg.ReadInteger(QStringLiteral("BlockTimeout"));
+            if (v > 0)
+                BlockTimeout = v;
+        }
         if (reg.ValueExists(QStringLiteral("MaxBlockSize"))) {
             const int v = reg.ReadInteger(QStringLiteral("MaxBlockSize"));
             if (v >= DataBlock::HeaderSize)
@@ -39,7 +49,9 @@ TListenerLimits TTransportSettings::Limits() const
 {
     TListenerLimits l;
     l.MaxConnections = MaxConnections;
+    l.MaxConnectionsPerPeer = MaxConnectionsPerPeer;
     l.MaxBlockSize = MaxBlockSize;
+    l.BlockLimitMs = qint64(BlockTimeout) * 1000;
     return l;
 }
 

@@ -15,7 +15,9 @@ struct TTransportSettings
 {
     QString AllowedPeers;          // addresses and networks; empty: every peer
     int MaxConnections = TListenerLimits::DefMaxConnections;
+    int MaxConnectionsPerPeer = TListenerLimits::DefMaxConnectionsPerPeer; // 0: no cap
     int MaxBlockSize = TListenerLimits::DefMaxBlockSize;
+    int BlockTimeout = TListenerLimits::DefBlockSeconds; // seconds from a block's first byte to its last
     // The users and groups that may start and call the server through the
     // local socket: user names or numbers, groups as "@name" or "@number";
     // empty: the user who registers the server.

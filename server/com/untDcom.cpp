@@ -233,6 +233,10 @@ bool TComServer::Initialize(const QStringList &Params, const QString &SocketPath
                 QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
         });
     }
-    FLocal->Open(SocketPath);
+    // Launched on demand, the service manager listens and hands the socket over.
+    if (const int fd = TakeListenSocket(); fd >= 0)
+        FLocal->Adopt(fd);
+    else
+        FLocal->Open(SocketPath);
     return true;
 }

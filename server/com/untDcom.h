@@ -63,7 +63,9 @@ public:
     static QString LocalSocketPath();
 
     // False: a registration switch did its work and the program ends. Raises
-    // on failures of the registration or of the socket.
+    // on failures of the registration or of the socket. A socket handed over
+    // by the service manager (socket activation) is taken instead of
+    // SocketPath.
     bool Initialize(const QStringList &Params, const QString &SocketPath = LocalSocketPath());
 
     TStartMode StartMode() const { return FStartMode; }

@@ -276,8 +276,11 @@ void TfmMain::CreateControls()
     // The spin box takes the edit's keys (it is the edit's focus proxy).
     udTimeout->installEventFilter(this);
     edtTimeout->installEventFilter(this);
-    connect(lvPorts, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { UpdateUnlockButton(current); });
+    // A row that loses the selection keeps the button until another takes it.
+    connect(lvPorts, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (QTreeWidgetItem *row = SelectedPortRow())
+            UpdateUnlockButton(row);
+    });
     Bind(btnOK, &QPushButton::clicked, &TfmMain::btnOKClick);
     Bind(btnCancel, &QPushButton::clicked, &TfmMain::btnCancelClick);
     Bind(btnApply, &QPushButton::clicked, &TfmMain::Apply);
@@ -508,7 +511,13 @@ void TfmMain::UpdatePortList()
         lvPorts->scrollToItem(lvPorts->topLevelItem(0));
         lvPorts->setCurrentItem(lvPorts->topLevelItem(0));
     }
-    UpdateUnlockButton(lvPorts->currentItem());
+    UpdateUnlockButton(SelectedPortRow());
+}
+
+QTreeWidgetItem *TfmMain::SelectedPortRow() const
+{
+    const QList<QTreeWidgetItem *> rows = lvPorts->selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
 }
 
 void TfmMain::UpdateClientList()
@@ -530,24 +539,28 @@ void TfmMain::UpdateClientList()
 void TfmMain::UpdateUnlockButton(QTreeWidgetItem *Row)
 {
     bool locked = false;
+    FButtonPortID = Row ? Row->data(0, Qt::UserRole).toInt() : 0;
     if (Row) {
         TPrinterPorts *ports = FPortsLink->Ports();
         ports->Lock();
-        if (TPrinterPort *port = ports->ItemByID(Row->data(0, Qt::UserRole).toInt()))
+        if (TPrinterPort *port = ports->ItemByID(FButtonPortID))
             locked = port->Locked();
         ports->Unlock();
     }
     btnUnlockPort->setEnabled(locked);
 }
 
+// The port the button was enabled for, so that an enabled button always
+// acts, also with no row selected.
 void TfmMain::btnUnlockPortClick()
 {
-    QTreeWidgetItem *row = lvPorts->currentItem();
-    if (!row)
+    const QTreeWidgetItem *row = SelectedPortRow();
+    const int id = row ? row->data(0, Qt::UserRole).toInt() : FButtonPortID;
+    if (id == 0)
         return;
     TPrinterPorts *ports = FPortsLink->Ports();
     ports->Lock();
-    if (TPrinterPort *port = ports->ItemByID(row->data(0, Qt::UserRole).toInt()))
+    if (TPrinterPort *port = ports->ItemByID(id))
         port->UnlockPort(0);
     ports->Unlock();
 }
@@ -578,6 +591,7 @@ void TfmMain::WMPortChange(int ID, int ChangeType)
         break;
     case ctRemove:
         delete row;
+        row = nullptr;
         break;
     case ctChange:
         if (port && row)
@@ -585,8 +599,13 @@ void TfmMain::WMPortChange(int ID, int ChangeType)
         break;
     }
     ports->Unlock();
-    // The button acts on the selected row, so it follows that row's port.
-    UpdateUnlockButton(lvPorts->currentItem());
+    // The button follows the selected row; with none, the port that changed.
+    if (QTreeWidgetItem *selected = SelectedPortRow())
+        UpdateUnlockButton(selected);
+    else if (ChangeType == ctChange && row)
+        UpdateUnlockButton(row);
+    else
+        UpdateUnlockButton(RowByID(lvPorts, FButtonPortID));
 }
 
 void TfmMain::WMClientChange(int ID, int ChangeType)

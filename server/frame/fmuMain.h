@@ -89,6 +89,7 @@ private:
     void FillPortRow(QTreeWidgetItem *Row, TPrinterPort *Port);
     void AddClientRow(TZelmo *Client);
     void UpdateUnlockButton(QTreeWidgetItem *Row);
+    QTreeWidgetItem *SelectedPortRow() const;
     void UpdateTCPControls();
     void PortsChanged(TPrinterPort *Sender, TChangeType ChangeType);
     void ClientsChanged(TZelmo *Sender, TChangeType ChangeType);
@@ -110,5 +111,8 @@ private:
     // The start-up apply stores the settings only when they came from the
     // registry, so a start with switches never overwrites them.
     bool FFromRegistry = true;
+    // The port the unlock button stands for: the selected row's, else the
+    // one whose lock changed last; 0: none.
+    int FButtonPortID = 0;
     bool FStarting = true;
 };

@@ -1,11 +1,17 @@
 // zelmo: the device-sharing server. Registration switches end here; any
-// other start listens on the local socket and runs the tray window.
+// other start listens on the local socket (its own, or the one the service
+// manager hands over) and runs the tray window until it is closed, its last
+// object goes (when started for a client) or a termination signal comes.
 #include <QApplication>
 #include <QSystemTrayIcon>
+
+#include <cstdio>
+#include <cstring>
 
 #include "platform/Dialogs.h"
 #include "server/com/untDcom.h"
 #include "server/frame/fmuMain.h"
+#include "server/frame/untSignals.h"
 #include "shared/BaseForm.h"
 #include "shared/LangUtils.h"
 
@@ -17,6 +23,12 @@ int main(int argc, char **argv)
     SetApplicationTitle(QStringLiteral("Zelmo"));
     const QStringList params = app.arguments().mid(1);
     try {
+        // Before the server, so that a second signal still ends its stop.
+        TTerminationSignals termination([](int sig) {
+            std::fprintf(stderr, "zelmo: %s, stopping\n", ::strsignal(sig));
+            // Not quit(): that asks the windows, and nobody is there to answer.
+            QCoreApplication::exit(0);
+        });
         TComServer comServer;
         if (!comServer.Initialize(params))
             return 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <sys/ioctl.h>
 
 #include "platform/Registry.h"
 #include "platform/Ticks.h"
@@ -180,6 +181,21 @@ void TComPort::Write(const QByteArray &data)
         Close();
         Open();
     }
+}
+
+bool TComPort::Drain()
+{
+    FLogger.Debug(QStringLiteral("Drain"));
+    if (!Opened())
+        return false;
+    int queued = 0;
+    if (::ioctl(FHandle, TIOCOUTQ, &queued) != 0)
+        queued = 0;
+    int err = 0;
+    if (PosixSerial::Drain(FHandle, WriteLimit(std::max(1, queued)), err))
+        return true;
+    FLogger.Error(QStringLiteral("Drain ERROR: %1, %2").arg(Hex8(uint32_t(err)), PosixSerial::ErrorText(err)));
+    return false;
 }
 
 bool TComPort::ReadChar(uint8_t &c)

@@ -95,9 +95,42 @@ bool SetLine(int fd, int baud, int &err)
 
 bool Flush(int fd, int &err)
 {
-    if (::tcflush(fd, TCIOFLUSH) != 0) {
+    if (::tcflush(fd, TCIFLUSH) != 0) {
         err = errno;
         return false;
+    }
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && ::tcflush(fd, TCOFLUSH) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool Drain(int fd, uint32_t limitMs, int &err)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0) {
+            err = errno;
+            return false;
+        }
+        if (queued <= 0)
+            break;
+        // tcdrain has no time limit of its own: wait for the queue first.
+        if (MsLeft(deadline) == 0) {
+            err = ETIMEDOUT;
+            return false;
+        }
+        ::poll(nullptr, 0, 1);
+    }
+    // The queue is empty: what is left is the byte in the transmitter.
+    while (::tcdrain(fd) != 0) {
+        if (errno != EINTR) {
+            err = errno;
+            return false;
+        }
     }
     return true;
 }

@@ -32,8 +32,13 @@ void CloseDevice(int fd);
 
 // Raw 8 data bits, no parity, one stop bit, no flow control, DTR and RTS low, at baud.
 bool SetLine(int fd, int baud, int &err);
-// Discards input and output not yet read by either side.
+// Discards input not yet read, and output still queued in the port. Output
+// that has left the port is never called back: on a pty, whose output queue
+// always reads empty, a byte already written stays on its way to the peer.
 bool Flush(int fd, int &err);
+// Waits until the output queue is empty and the last byte is sent, at most
+// limitMs; false with err set (ETIMEDOUT) when it is not.
+bool Drain(int fd, uint32_t limitMs, int &err);
 
 // Reads up to count bytes: waits at most totalMs for the whole read; once a
 // byte is in, a pause longer than intervalMs (when > 0) ends it.

@@ -13,9 +13,13 @@ public:
 
     virtual void Open() = 0;
     virtual void Close() = 0;
-    // Discards what either side has not read yet.
+    // Discards what the device sent that was not read yet, and what was
+    // written but has not left the port.
     virtual void Purge() = 0;
     virtual void Write(const QByteArray &data) = 0;
+    // Waits until everything written has left the port, at most the port's
+    // write timeout; false when it has not (or the port is closed). Never raises.
+    virtual bool Drain() = 0;
     // Longest wait of one read, in ms; a pause of the port's Timeout between
     // two received bytes also ends it.
     virtual void SetCmdTimeout(uint32_t value) = 0;

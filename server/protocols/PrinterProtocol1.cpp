@@ -49,6 +49,7 @@ void TPrinterProtocol::Send(TCommandRec &command)
 {
     // A failed exchange never leaves an older answer in the record.
     command.Answer.clear();
+    const ProtocolUtils::TDrainOnExit drain(*FPort);
     ProtocolUtils::CheckCommandLength(command.Command, MaxDataLength);
     FAnswer.clear();
     FTxData.clear();

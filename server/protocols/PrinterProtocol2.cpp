@@ -89,6 +89,7 @@ void TPrinterProtocol2::RaiseNoConnection()
 void TPrinterProtocol2::Send(TCommandRec &command)
 {
     command.Answer.clear();
+    const ProtocolUtils::TDrainOnExit drain(*FPort);
     ProtocolUtils::CheckCommandLength(command.Command, MaxDataLength);
     const bool hide = ProtocolUtils::HoldsPassword(command.Command);
     int readFailures = 0;

@@ -65,6 +65,7 @@ void TPrinterProtocol3::Send(TCommandRec &command)
 {
     // A failed exchange never leaves an older answer in the record.
     command.Answer.clear();
+    const ProtocolUtils::TDrainOnExit drain(*FPort);
     try {
         ProtocolUtils::CheckCommandLength(command.Command, MaxDataLength);
         FHidePassword = ProtocolUtils::HoldsPassword(command.Command);

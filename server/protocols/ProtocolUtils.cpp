@@ -23,4 +23,13 @@ QByteArray Word(uint16_t value)
     return b;
 }
 
+TDrainOnExit::~TDrainOnExit()
+{
+    try {
+        FPort.Drain();
+    } catch (...) {
+        // Only the trace can fail here; the exchange's own result stands.
+    }
+}
+
 } // namespace ProtocolUtils

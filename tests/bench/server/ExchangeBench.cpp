@@ -1,4 +1,4 @@
-// Exchanges per second through TComPort and protocol 2 against the pty
+// Exchanges per second through TComPort and protocols 1 and 2 against the pty
 // device emulator, beside the raw pty round trip of the same bytes: the
 // protocol's own cost is the difference.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "server/ports/ComPort.h"
+#include "server/protocols/PrinterProtocol1.h"
 #include "server/protocols/PrinterProtocol2.h"
 #include "support/server/PtyDeviceEmulator.h"
 
@@ -19,9 +20,11 @@ namespace {
 
 constexpr int Com = 31;
 
-void BM_Protocol2Exchange(benchmark::State &state)
+// Exchanges through TComPort and Protocol against an emulated device on a pty.
+template <class Protocol>
+void RunExchanges(benchmark::State &state, TPtyDeviceEmulator::TProtocol deviceProtocol)
 {
-    TPtyDeviceEmulator device(TPtyDeviceEmulator::Protocol2);
+    TPtyDeviceEmulator device(deviceProtocol);
     if (!device.Start()) {
         state.SkipWithError("no pty");
         return;
@@ -32,7 +35,7 @@ void BM_Protocol2Exchange(benchmark::State &state)
     params.BaudRate = 6;
     params.Timeout = 100;
     auto port = std::make_shared<TComPort>(&params);
-    TPrinterProtocol2 protocol(port, &params);
+    Protocol protocol(port, &params);
     TCommandRec cmd;
     cmd.Command = QByteArray(1, '\xFC') + QByteArray(int(state.range(0)), '\x11');
     cmd.Timeout = 1000;
@@ -42,7 +45,21 @@ void BM_Protocol2Exchange(benchmark::State &state)
         benchmark::DoNotOptimize(cmd.Answer.data());
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["held"] = device.HeldAnswers();
     TComPort::SetDevicePath(Com, QString());
+}
+
+void BM_Protocol2Exchange(benchmark::State &state)
+{
+    RunExchanges<TPrinterProtocol2>(state, TPtyDeviceEmulator::Protocol2);
+}
+
+// Protocol 1: ENQ, frame, answer and the final ACK, which has left the port
+// before the exchange returns ("held" counts exchanges that found the
+// previous answer still held: its ACK was lost).
+void BM_Protocol1Exchange(benchmark::State &state)
+{
+    RunExchanges<TPrinterProtocol>(state, TPtyDeviceEmulator::Protocol1);
 }
 
 // The same frames bounced by a plain echo on the master side, read back with poll.
@@ -118,6 +135,7 @@ void BM_Protocol2Frames(benchmark::State &state)
 BENCHMARK(BM_Protocol2Frames)->Arg(1)->Arg(64)->Arg(250);
 BENCHMARK(BM_RawPtyRoundTrip)->Arg(1)->Arg(64)->Arg(250)->UseRealTime();
 BENCHMARK(BM_Protocol2Exchange)->Arg(1)->Arg(64)->Arg(250)->UseRealTime();
+BENCHMARK(BM_Protocol1Exchange)->Arg(1)->Arg(64)->Arg(200)->UseRealTime();
 
 int main(int argc, char **argv)
 {

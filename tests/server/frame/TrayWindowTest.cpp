@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "server/com/TCPServer.h"
+#include "server/com/Zelmo.h"
 #include "server/frame/fmuMain.h"
 #include "server/ports/ComPort.h"
 #include "server/ports/ServerSettings.h"
@@ -288,4 +289,54 @@ TEST_F(TrayWindowTest, WindowPassesTheLayoutCheckOnEveryTabAndStaysOnScreen)
     w.show();
     EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
     EXPECT_EQ(w.size(), QSize(453, 329));
+}
+
+// The unlock button follows every lock change: of the selected row's port,
+// and with no row selected, of the port that changed, which it then unlocks.
+TEST_F(TrayWindowTest, UnlockButtonFollowsLockChanges)
+{
+    TfmMain w;
+    w.ShowProperties();
+    w.PageControl->setCurrentWidget(w.tsPorts);
+    auto rowOf = [&](int com) -> QTreeWidgetItem * {
+        const auto rows = w.lvPorts->findItems(QStringLiteral("COM %1").arg(com), Qt::MatchExactly);
+        return rows.isEmpty() ? nullptr : rows.first();
+    };
+    auto stateOf = [&](int com) { return rowOf(com) ? rowOf(com)->text(1) : QString(); };
+    const QString busy = QStringLiteral("занят"), free = QStringLiteral("свободен");
+
+    // No row selected: the port whose lock changed.
+    TZelmo a, b;
+    ASSERT_EQ(a.LockPort(7), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(7) == busy; }));
+    EXPECT_TRUE(w.lvPorts->selectedItems().isEmpty());
+    EXPECT_TRUE(w.btnUnlockPort->isEnabled());
+    ASSERT_EQ(a.UnlockPort(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(7) == free; }));
+    EXPECT_FALSE(w.btnUnlockPort->isEnabled());
+
+    // A selected row: its port, whatever else changes.
+    ASSERT_EQ(b.LockPort(8), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(8) == busy; }));
+    w.lvPorts->setCurrentItem(rowOf(7));
+    EXPECT_FALSE(w.btnUnlockPort->isEnabled());
+    ASSERT_EQ(a.LockPort(7), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(7) == busy; }));
+    EXPECT_TRUE(w.btnUnlockPort->isEnabled());
+    ASSERT_EQ(b.UnlockPort(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(8) == free; }));
+    EXPECT_TRUE(w.btnUnlockPort->isEnabled());
+    ASSERT_EQ(a.UnlockPort(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(7) == free; }));
+    EXPECT_FALSE(w.btnUnlockPort->isEnabled());
+
+    // Enabled with no selection, the button unlocks the port it stands for.
+    w.lvPorts->clearSelection();
+    ASSERT_EQ(b.LockPort(8), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(8) == busy; }));
+    EXPECT_TRUE(w.btnUnlockPort->isEnabled());
+    QTest::mouseClick(w.btnUnlockPort, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return stateOf(8) == free; }));
+    EXPECT_FALSE(w.btnUnlockPort->isEnabled());
+    EXPECT_EQ(stateOf(7), free);
 }

@@ -1,6 +1,6 @@
-// 50 TCP connections at once, each doing 200 invokes against emulated
-// ports: every reply arrives and is right, and a second identical round
-// leaves the server no bigger.
+// 50 TCP connections at once, each doing 200 invokes against 8 emulated
+// ports: every reply arrives and is right, no exchange finds the previous
+// answer still held, and a second identical round leaves the server no bigger.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int Connections = 50;
 constexpr int Invokes = 200;
-constexpr int Ports = 10;
+constexpr int Ports = 8;
 constexpr int FirstCom = 701;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -47,7 +47,8 @@ void RunConnection(int port, int n, Failures &fail)
 {
     try {
         TDataBlockClient c;
-        c.ConnectTcp(QStringLiteral("127.0.0.1"), port);
+        // Each from an address of its own, as clients on as many computers.
+        c.ConnectTcp(QStringLiteral("127.0.0.1"), port, QStringLiteral("127.0.1.%1").arg(n + 1));
         const int com = FirstCom + n % Ports;
         const int o = c.CreateObject(QStringLiteral("ZelmoLib.Zelmo"));
         int invokes = 0;
@@ -116,6 +117,12 @@ TEST(TcpLoadTest, FiftyConnectionsTwoHundredInvokesEachTwice)
     for (auto &d : devices)
         executed += d->Commands().size();
     EXPECT_EQ(executed, 2 * Connections * (Invokes - 3));
+    // Every exchange's final ACK reached its device before the next began.
+    int held = 0;
+    for (auto &d : devices)
+        held += d->HeldAnswers();
+    std::cout << "exchanges that began with a held answer: " << held << " of " << executed << std::endl;
+    EXPECT_EQ(held, 0);
     // The emulators keep every command they ran: what freeing them gives
     // back is theirs, half of it from each round.
     malloc_trim(0);

@@ -224,6 +224,24 @@ TEST_F(ComPortTest, PurgeDiscardsUnreadInput)
     EXPECT_EQ(c, 'n');
 }
 
+// The last byte of an exchange (protocol 1's final ACK) has left the port
+// once Drain returns; the next exchange's purge must not call it back.
+TEST_F(ComPortTest, DrainedBytesSurviveTheNextPurge)
+{
+    TComPort port(&FParams);
+    EXPECT_FALSE(port.Drain()); // closed: nothing can leave
+    port.Open();
+    port.SetCmdTimeout(500);
+    int arrived = 0;
+    for (int i = 0; i < 200; ++i) {
+        port.Write(QByteArray(1, char(0x06)));
+        ASSERT_TRUE(port.Drain());
+        port.Purge();
+        arrived += DeviceReads(1) == QByteArray(1, char(0x06));
+    }
+    EXPECT_EQ(arrived, 200);
+}
+
 TEST(ComPortNames, DevicePathsAndErrorNames)
 {
     EXPECT_EQ(TComPort::DevicePathOf(1), QStringLiteral("/dev/ttyS0"));

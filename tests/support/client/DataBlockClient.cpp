@@ -27,7 +27,7 @@ void TDataBlockClient::Close()
     FFd = -1;
 }
 
-void TDataBlockClient::ConnectTcp(const QString &host, int port)
+void TDataBlockClient::ConnectTcp(const QString &host, int port, const QString &from)
 {
     Close();
     QHostAddress a(host);
@@ -37,8 +37,17 @@ void TDataBlockClient::ConnectTcp(const QString &host, int port)
     sa.sin_family = AF_INET;
     sa.sin_port = htons(uint16_t(port));
     sa.sin_addr.s_addr = htonl(a.toIPv4Address());
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (!from.isEmpty()) {
+        const QHostAddress f(from);
+        if (f.protocol() != QAbstractSocket::IPv4Protocol)
+            throw EClientError(QStringLiteral("Not an IPv4 address: %1").arg(from));
+        local.sin_addr.s_addr = htonl(f.toIPv4Address());
+    }
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
+    if (fd < 0 || (!from.isEmpty() && ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0)
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) {
         const int err = errno;
         if (fd >= 0)
             ::close(fd);

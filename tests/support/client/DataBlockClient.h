@@ -36,7 +36,8 @@ public:
     TDataBlockClient(const TDataBlockClient &) = delete;
     TDataBlockClient &operator=(const TDataBlockClient &) = delete;
 
-    void ConnectTcp(const QString &host, int port);
+    // from: the local IPv4 address to connect from (empty: the system's choice).
+    void ConnectTcp(const QString &host, int port, const QString &from = QString());
     void ConnectLocal(const QString &path);
     void Close();
     bool IsOpen() const { return FFd >= 0; }

@@ -42,6 +42,12 @@ void TFakeSerialPort::Write(const QByteArray &data)
         OnWrite(data);
 }
 
+bool TFakeSerialPort::Drain()
+{
+    Calls << QStringLiteral("Drain");
+    return FOpened;
+}
+
 void TFakeSerialPort::SetCmdTimeout(uint32_t value)
 {
     Calls << QStringLiteral("SetCmdTimeout ") + QString::number(value);

@@ -19,6 +19,7 @@ public:
     void Close() override;
     void Purge() override;
     void Write(const QByteArray &data) override;
+    bool Drain() override;
     void SetCmdTimeout(uint32_t value) override;
     bool GetOpened() override { return FOpened; }
     QByteArray Read(uint32_t count) override;

@@ -288,6 +288,9 @@ void TPtyDeviceEmulator::OnByte1(uint8_t b)
             return;
         }
         // The inquiry finds the answer ready.
+        if (FScheduled.isEmpty() && !FRefused)
+            ++FHeldAnswers;
+        FRefused = false;
         FScheduled.clear();
         Send(QByteArray(1, char(TPrinterProtocol::ACK)));
         Send(Frame1(FHeldAnswer));
@@ -310,10 +313,14 @@ void TPtyDeviceEmulator::OnByte1(uint8_t b)
         Send(QByteArray(1, char(TPrinterProtocol::ACK)));
         FHeldAnswer = Execute(data);
         FHolding = true;
+        FRefused = false;
         SendLaterOrNow(Frame1(FHeldAnswer));
         return;
     }
-    default: // NAK keeps the answer for the next inquiry; junk is ignored
+    case TPrinterProtocol::NAK: // keeps the answer for the next inquiry
+        FRefused = FHolding;
+        return;
+    default: // junk is ignored
         return;
     }
 }

@@ -52,6 +52,10 @@ public:
     // Commands executed, in order (a repeated frame is not executed again).
     QList<QByteArray> Commands() const;
     int AnswersSent() const { return FAnswersSent.load(); }
+    // Protocol 1: inquiries that found an answer already sent and neither
+    // acknowledged nor refused, i.e. exchanges that began with the previous
+    // answer still held because its ACK never arrived.
+    int HeldAnswers() const { return FHeldAnswers.load(); }
     // Waits until pred holds, up to timeoutMs; checked on every device event.
     bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 
@@ -89,6 +93,8 @@ private:
     // Device state, touched only by the device thread (and before Start).
     QByteArray FHeldAnswer;   // protocol 1: answer not yet acknowledged
     bool FHolding = false;
+    bool FRefused = false;    // protocol 1: the server answered the held answer with NAK
+    std::atomic<int> FHeldAnswers{0};
     std::atomic<int> FNumber{0}; // protocol 2: last frame number executed
     bool FHaveLast = false;
     QByteArray FLastAnswer;

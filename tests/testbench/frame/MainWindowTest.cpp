@@ -15,6 +15,7 @@
 #include "shared/LangUtils.h"
 #include "shared/VersionInfo.h"
 #include "testbench/program/PageTable.h"
+#include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/fmuTabbedPage.h"
 #include "testbench/pages/fiscal-storage/fmuFN.h"
@@ -323,7 +324,7 @@ TEST_F(MainWindowTest, SettingsSurviveANewWindow)
 TEST_F(MainWindowTest, EnterAfterAPageActionRepeatsItAndNothingElse)
 {
     auto device = UseScriptedDevice();
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -336,8 +337,8 @@ TEST_F(MainWindowTest, EnterAfterAPageActionRepeatsItAndNothingElse)
                 form.GroupPage(g)->PageControl->setCurrentIndex(t);
             }
     ASSERT_TRUE(page->isVisible());
-    QTest::mouseClick(page->btnFNGetSerial, Qt::LeftButton);
-    ASSERT_TRUE(page->btnFNGetSerial->hasFocus());
+    QTest::mouseClick(ButtonByName(page, "btnFNGetSerial"), Qt::LeftButton);
+    ASSERT_TRUE(ButtonByName(page, "btnFNGetSerial")->hasFocus());
     device->ClearLog();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(device->Operations(), QStringList({"FNGetSerial"}));
@@ -345,7 +346,7 @@ TEST_F(MainWindowTest, EnterAfterAPageActionRepeatsItAndNothingElse)
 
 TEST_F(MainWindowTest, WindowKeepsItsSizeAndPlaceAcrossAllGroupsWithinTheScreen)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QRect area = form.screen()->availableGeometry();
@@ -392,7 +393,7 @@ TEST_F(MainWindowTest, StoredSizesAndPlacesAreFittedToTheScreen)
             reg.WriteInteger(QStringLiteral("MPHeigth"), c.height);
         });
         {
-            TfmMain form;
+            TfmMain form(PageTable());
             form.show();
             const QRect area = form.screen()->availableGeometry();
             EXPECT_EQ(form.size(), c.keepsSize ? QSize(c.width, c.height) : form.DesignSize());
@@ -407,7 +408,7 @@ TEST_F(MainWindowTest, StoredSizesAndPlacesAreFittedToTheScreen)
 
 TEST_F(MainWindowTest, GroupTabsAllShowInRowsAndTheWindowPassesTheLayoutCheck)
 {
-    TfmMain form;
+    TfmMain form(PageTable());
     form.show();
     for (int g : {6, 7, 9}) {
         form.ListBox->setCurrentRow(g);
