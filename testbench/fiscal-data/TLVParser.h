@@ -6,6 +6,8 @@
 
 #include "testbench/fiscal-data/TLVTags.h"
 
+struct TTLVNode;
+
 // Turns fiscal-document bytes into a tree of tag nodes typed and labelled
 // by the parser's own dictionary. One thread at a time.
 class TTLVParser
@@ -36,11 +38,11 @@ public:
     QString ItemsToText(const TTLVTags &AItems, const QString &Indent) const;
 
 private:
-    void ParseLevel(const QByteArray &Data, TTLVTags &AItems, int depth);
-    void AppendItemsText(QString &out, const TTLVTags &AItems, const QString &Indent) const;
-
     std::unique_ptr<TTLVTags> FTags;
     std::unique_ptr<TTLVTags> FItems;
+    // The node array of the previous tree, for the next parse to write into.
+    std::unique_ptr<TTLVNode[]> FSpareNodes;
+    quint32 FSpareCapacity = 0;
     bool FShowTagNumbers = false;
     QString FTaxValue;
 };
