@@ -63,20 +63,21 @@ void AppendBinNode(const TTLVStore &store, quint32 index, QByteArray &out)
     AppendHeader(out, start, node.Tag, out.size() - start - TLVHeaderSize);
 }
 
-// Room for the text of a level: a little more than it takes, so that the
-// text is written without moving.
+// About the room the text of a level takes: names and string values as they
+// are, byte arrays as hex, other values at a typical width. Is a little
+// more for most trees; a text that needs more grows as usual.
 qsizetype TextSize(const TTLVStore &store, quint32 first, qsizetype indent, qsizetype step, bool showNumber)
 {
     qsizetype size = 0;
     for (quint32 i = first; i != TTLVNode::None; i = store.Nodes[i].NextSibling) {
         const TTLVNode &node = store.Nodes[i];
         const TTagInfo &info = store.Entry(node);
-        qsizetype value = 40;
+        qsizetype value = 16;
         if (info.TagType == ttString)
             value = node.Present;
         else if (info.TagType == ttByteArray)
-            value = 3 * qsizetype(node.Present) + 16;
-        size += indent + (showNumber ? 6 : 0) + info.ShortDescription.size() + 3 + std::max<qsizetype>(value, 28);
+            value = 3 * qsizetype(node.Present) + 12;
+        size += indent + (showNumber ? 6 : 0) + info.ShortDescription.size() + 3 + value;
         if (node.Flags & TTLVNode::HasChildren)
             size += TextSize(store, node.FirstChild(i), indent + step, step, showNumber);
     }
