@@ -293,9 +293,10 @@ public:
     struct TFull
     {};
 
-    TNodeBuilder(const QByteArray &buffer, const TTLVDictionary &dictionary, TTLVNode *nodes, quint32 capacity)
+    TNodeBuilder(const QByteArray &buffer, const TTLVDictionary &dictionary, TTLVNode *nodes, quint32 capacity,
+                 std::vector<quint32> *topLevel)
         : FBytes(reinterpret_cast<const uchar *>(buffer.constData())), FDictionary(dictionary), FNodes(nodes),
-          FCapacity(capacity)
+          FCapacity(capacity), FTopLevel(topLevel)
     {}
 
     void Level(qsizetype begin, qsizetype end, int depth, quint32 parent);
@@ -307,6 +308,7 @@ private:
     const TTLVDictionary &FDictionary;
     TTLVNode *FNodes;
     quint32 FCapacity;
+    std::vector<quint32> *FTopLevel; // gets the nodes of the first level
 };
 
 void TNodeBuilder::Level(qsizetype begin, qsizetype end, int depth, quint32 parent)
@@ -342,6 +344,8 @@ void TNodeBuilder::Level(qsizetype begin, qsizetype end, int depth, quint32 pare
                 FNodes[previous].NextSibling = Count;
             else if (parent != TTLVNode::None)
                 FNodes[parent].Flags |= TTLVNode::HasChildren; // at parent + 1
+            if (depth == 0)
+                FTopLevel->push_back(Count);
         }
         previous = Count++;
         p += TLVHeaderSize + declared;
@@ -376,6 +380,7 @@ void TTLVParser::Parse(const QByteArray &Data)
         // the system mapping and clearing the pages of a large tree again.
         FSpareNodes = std::move(old->Nodes);
         FSpareCapacity = old->Capacity;
+        FSpareTopLevel = std::move(FItems->FLevel);
     }
     FItems->Clear();
     ParseTags(Data, *FItems);
@@ -395,8 +400,11 @@ void TTLVParser::ParseTags(const QByteArray &Data, TTLVTags &AItems)
     store->Dictionary = FTags->Snapshot();
 
     std::exception_ptr failure;
+    store->TopLevel = std::move(FSpareTopLevel);
+    FSpareTopLevel = {};
     const auto build = [&](TTLVNode *nodes, quint32 capacity) {
-        TNodeBuilder builder(store->Buffer, *store->Dictionary, nodes, capacity);
+        store->TopLevel.clear();
+        TNodeBuilder builder(store->Buffer, *store->Dictionary, nodes, capacity, &store->TopLevel);
         try {
             builder.Level(0, Data.size(), 0, TTLVNode::None);
         } catch (const Exception &) {

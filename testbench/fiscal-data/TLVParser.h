@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "testbench/fiscal-data/TLVTags.h"
 
@@ -43,6 +44,7 @@ private:
     // The node array of the previous tree, for the next parse to write into.
     std::unique_ptr<TTLVNode[]> FSpareNodes;
     quint32 FSpareCapacity = 0;
+    std::vector<quint32> FSpareTopLevel;
     bool FShowTagNumbers = false;
     QString FTaxValue;
 };

@@ -76,6 +76,7 @@ public:
     std::unique_ptr<TTLVNode[]> Nodes;
     quint32 Count = 0;
     quint32 Capacity = 0;
+    std::vector<quint32> TopLevel; // noted while parsing: a walk of it would miss the cache at every node
     std::shared_ptr<const TTLVDictionary> Dictionary;
     std::unordered_map<quint32, std::unique_ptr<TTLVTag>> Views;
 };

@@ -208,7 +208,8 @@ void TTLVTags::Adopt(std::unique_ptr<TTLVStore> store)
     FStore = store.get();
     FOwnedStore = std::move(store);
     FFirst = 0;
-    FLevelValid = false;
+    FLevel = std::move(FOwnedStore->TopLevel);
+    FLevelValid = true;
     Changed();
 }
 

@@ -54,9 +54,6 @@ public:
     QByteArray GetBinData() const;
     QString GetText2(bool ShowNumber, const QString &Offset) const;
 
-    // The entries of the list as a parser reads them.
-    std::shared_ptr<const TTLVDictionary> Snapshot() const;
-
     QString TaxValue() const { return FTaxValue; }
     void SetTaxValue(const QString &value) { FTaxValue = value; }
     QString TaxValue2() const { return FTaxValue2; }
@@ -73,6 +70,8 @@ private:
     void Remove(TTLVTag *tag);
     void Changed();
     void AppendBinData(QByteArray &out) const;
+    // The entries of the list as a parser reads them, kept until the list changes.
+    std::shared_ptr<const TTLVDictionary> Snapshot() const;
     const std::vector<quint32> &Level() const;
     // Takes over a parsed tree (the list must be a root).
     void Adopt(std::unique_ptr<TTLVStore> store);
