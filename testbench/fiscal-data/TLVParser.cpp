@@ -41,19 +41,15 @@ void AppendSigned(QString &out, qint64 n)
     }
 }
 
-// An amount in kopecks as roubles, two decimals, always ".".
-void AppendKopecks(QString &out, qint64 n)
+// Amount in kopecks as roubles, two decimals, always ".".
+QString KopecksToText(qint64 n)
 {
     const bool negative = n < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(n) : quint64(n);
     const quint64 cents = magnitude % 100;
-    if (negative)
-        out += QLatin1Char('-');
-    AppendUnsigned(out, magnitude / 100);
-    out += QLatin1Char('.');
-    if (cents < 10)
-        out += QLatin1Char('0');
-    AppendUnsigned(out, cents);
+    QString text = QString::number(magnitude / 100) + QLatin1Char('.')
+                   + (cents < 10 ? QStringLiteral("0") : QString()) + QString::number(cents);
+    return negative ? QLatin1Char('-') + text : text;
 }
 
 QStringView Trimmed(QStringView s)
@@ -218,7 +214,7 @@ void AppendValueText(QString &out, int tagId, quint32 type, const QByteArray &da
         if (tagId == 1293 || tagId == 1294)
             out += QLatin1String(Int64ToStr(n));
         else
-            AppendKopecks(out, n);
+            out += KopecksToText(n);
         return;
     case ttFVLNOld:
     case ttFVLN:
