@@ -1,8 +1,8 @@
 // Parsing and rendering of a synthetic read-out archive (10,000 receipts at
 // 1x, about 4 MB, and 4x), beside a plain memcpy of the same bytes; a
 // summary of MB/s and of the ratios to memcpy follows the table, then the
-// peak heap of one 4x parse. Run by hand:
-//   fiscal_data_bench
+// peak heap of one 4x parse. Run by hand, with repetitions on a busy machine:
+//   fiscal_data_bench --benchmark_repetitions=5
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
@@ -228,8 +228,8 @@ BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFresh)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// The console table, and the seconds per iteration of each run kept for the
-// summary (repetitions pooled).
+// The console table, and the time per pass of each benchmark kept for the
+// summary.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -241,9 +241,12 @@ public:
         for (const Run &run : reports) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
+            // The fastest repetition: the machine is shared, and a busy
+            // moment only ever slows a pass down.
             Timing &t = timings[run.run_name.str()];
-            t.seconds += run.real_accumulated_time;
-            t.iterations += double(run.iterations);
+            const double ms = run.real_accumulated_time / double(run.iterations) * 1000.0;
+            if (t.ms == 0 || ms < t.ms)
+                t.ms = ms;
             const auto mb = run.counters.find("MB");
             if (mb != run.counters.end())
                 t.megabytes = mb->second.value;
@@ -252,7 +255,7 @@ public:
 
     void PrintSummary() const
     {
-        std::printf("\nSummary (wall time per pass, same run)\n");
+        std::printf("\nSummary (wall time per pass, fastest repetition of this run)\n");
         std::printf("%-10s %5s %9s %11s %11s %11s\n", "", "scale", "MB", "ms", "MB/s", "x memcpy");
         for (const char *name : {"Memcpy", "Parse", "ParseFresh", "Render"}) {
             for (const int scale : {1, 4}) {
@@ -279,10 +282,9 @@ public:
 private:
     struct Timing
     {
-        double seconds = 0;
-        double iterations = 0;
+        double ms = 0;
         double megabytes = 0;
-        double Ms() const { return seconds / iterations * 1000.0; }
+        double Ms() const { return ms; }
     };
 
     const Timing *Find(const char *name, int scale) const
