@@ -93,7 +93,7 @@ private:
     // A parsed tree: the root owns the store; each list is one level of it.
     std::unique_ptr<TTLVStore> FOwnedStore;
     TTLVStore *FStore = nullptr;
-    quint32 FFirst = 0; // first node of the level, TTLVNode::None when empty
+    quint32 FFirst = 0; // first node of the level (TTLVNode::None: empty), in a parsed tree
     mutable std::vector<quint32> FLevel; // the level's nodes, on first use
     mutable bool FLevelValid = false;
 };
