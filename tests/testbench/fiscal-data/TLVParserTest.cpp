@@ -470,8 +470,9 @@ TEST(TLVParserStore, TreesOfEverySizeInTurn)
         parser.Parse(bytes);
         EXPECT_EQ(parser.Items().Count(), receipts);
         EXPECT_EQ(parser.Items().GetBinData(), bytes);
-        if (receipts > 0)
+        if (receipts > 0) {
             EXPECT_EQ(parser.Items().Items(receipts - 1)->Items().Items(0)->AsInteger(), receipts - 1);
+        }
     }
 }
 
