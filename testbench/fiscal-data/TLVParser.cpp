@@ -371,6 +371,8 @@ void TTLVParser::SetTaxValue(const QString &value)
 
 void TTLVParser::Parse(const QByteArray &Data)
 {
+    // Data may be the value of a node of the tree about to be cleared.
+    const QByteArray data = Data;
     if (TTLVStore *old = FItems->FOwnedStore.get()) {
         // The array is written afresh by the next parse; reusing it spares
         // the system mapping and clearing the pages of a large tree again.
@@ -379,7 +381,7 @@ void TTLVParser::Parse(const QByteArray &Data)
         FSpareTopLevel = std::move(FItems->FLevel);
     }
     FItems->Clear();
-    ParseTags(Data, *FItems);
+    ParseTags(data, *FItems);
 }
 
 void TTLVParser::ParseTags(const QByteArray &Data, TTLVTags &AItems)

@@ -477,3 +477,17 @@ TEST(TLVParserStore, TreesOfEverySizeInTurn)
 }
 
 } // namespace
+
+TEST(TLVParserStore, ParsesTheValueOfANodeOfItsOwnTree)
+{
+    TTLVParser parser;
+    parser.Parse(Item(65011, Item(3, Item(1038, Hex("05000000")))));
+    parser.Parse(parser.Items().FindTag(3)->Data());
+    ASSERT_EQ(parser.Items().Count(), 1);
+    EXPECT_EQ(parser.Items().Items(0)->AsInteger(), 5);
+
+    // Owned nodes as well.
+    parser.Items().Items(0)->SetData(Item(1038, Hex("06000000")));
+    parser.Parse(parser.Items().Items(0)->Data());
+    EXPECT_EQ(parser.Items().Items(0)->AsInteger(), 6);
+}
