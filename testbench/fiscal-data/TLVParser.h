@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "testbench/fiscal-data/TLVTags.h"
+
+struct TTLVNode;
 
 // Turns fiscal-document bytes into a tree of tag nodes typed and labelled
 // by the parser's own dictionary. One thread at a time.
@@ -36,11 +39,12 @@ public:
     QString ItemsToText(const TTLVTags &AItems, const QString &Indent) const;
 
 private:
-    void ParseLevel(const QByteArray &Data, TTLVTags &AItems, int depth);
-    void AppendItemsText(QString &out, const TTLVTags &AItems, const QString &Indent) const;
-
     std::unique_ptr<TTLVTags> FTags;
     std::unique_ptr<TTLVTags> FItems;
+    // The node array of the previous tree, for the next parse to write into.
+    std::unique_ptr<TTLVNode[]> FSpareNodes;
+    quint32 FSpareCapacity = 0;
+    std::vector<quint32> FSpareTopLevel;
     bool FShowTagNumbers = false;
     QString FTaxValue;
 };

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,17 @@ struct TTagInfo
 };
 
 class TTLVTag;
+class TTLVStore;
+class TTLVDictionary;
 
 // An ordered list of tag nodes that owns them: the dictionary, or one level
-// of a parsed document tree.
+// of a document tree.
+//
+// A tree that a parser made keeps its nodes compactly in one store and makes
+// node objects only for the nodes that are asked for; they stay valid as long
+// as the tree. The first change to such a tree (adding, moving, removing or
+// changing a node) turns it into a tree of owned nodes, keeping every node
+// object already handed out.
 class TTLVTags
 {
 public:
@@ -30,8 +39,8 @@ public:
     TTLVTags &operator=(const TTLVTags &) = delete;
 
     void Clear();
-    int Count() const { return int(FList.size()); }
-    TTLVTag *Items(int Index) const { return FList.at(Index); }
+    int Count() const { return FStore ? int(Level().size()) : int(FList.size()); }
+    TTLVTag *Items(int Index) const;
 
     TTLVTag *AddTag(int ANumber, const QString &ADescription, const QString &AShortDescription,
                     quint32 AType, int ALength, bool AFixedLength);
@@ -51,14 +60,26 @@ public:
     void SetTaxValue2(const QString &value) { FTaxValue2 = value; }
 
 private:
+    // The lines of the list, each nested level indented by Step more.
+    void AppendText2(QString &out, bool ShowNumber, const QString &Offset, const QString &Step) const;
     friend class TTLVTag;
+    friend class TTLVStore;
+    friend class TTLVDictionary;
+    friend class TTLVParser;
     void Insert(TTLVTag *tag);
     void Remove(TTLVTag *tag);
     void Changed();
     void AppendBinData(QByteArray &out) const;
-    void AppendText2(QString &out, bool ShowNumber, const QString &Offset) const;
+    // The entries of the list as a parser reads them, kept until the list changes.
+    std::shared_ptr<const TTLVDictionary> Snapshot() const;
+    const std::vector<quint32> &Level() const;
+    // Takes over a parsed tree (the list must be a root).
+    void Adopt(std::unique_ptr<TTLVStore> store);
+    // Turns the parsed tree this list belongs to into owned nodes.
+    void Detach();
+    void OwnLevel(TTLVStore &store, quint32 first);
 
-    QList<TTLVTag *> FList;
+    QList<TTLVTag *> FList; // owned nodes
     QString FTaxValue;
     QString FTaxValue2;
     TTLVTag *FParent = nullptr; // the node whose children these are
@@ -66,6 +87,15 @@ private:
     mutable std::vector<std::pair<int, int>> FIndex;
     mutable bool FIndexValid = false;
     mutable bool FFlat = false;
+    mutable std::shared_ptr<const TTLVDictionary> FDictionary;
+    bool FPristine = false; // as CreateTags left it
+
+    // A parsed tree: the root owns the store; each list is one level of it.
+    std::unique_ptr<TTLVStore> FOwnedStore;
+    TTLVStore *FStore = nullptr;
+    quint32 FFirst = 0; // first node of the level (TTLVNode::None: empty), in a parsed tree
+    mutable std::vector<quint32> FLevel; // the level's nodes, on first use
+    mutable bool FLevelValid = false;
 };
 
 // One tag node: a dictionary entry, or a parsed item with its value bytes
@@ -85,9 +115,9 @@ public:
     void SetOwner(TTLVTags *AOwner);
 
     const QByteArray &Data() const { return FData; }
-    void SetData(const QByteArray &value) { FData = value; }
+    void SetData(const QByteArray &value);
     qint32 DataLen() const { return FDataLen; }
-    void SetDataLen(qint32 value) { FDataLen = value; }
+    void SetDataLen(qint32 value);
     TTLVTags &Items() { return FItems; }
     const TTLVTags &Items() const { return FItems; }
     const TTagInfo &Info() const { return FInfo; }
@@ -111,8 +141,15 @@ public:
 
 private:
     friend class TTLVTags;
+    friend class TTLVStore;
+    TTLVTag(TTLVStore *store, quint32 index, TTLVTags *owner);
     void AppendBinData(QByteArray &out) const;
+    void Detach();
 
+    // A node of a parsed tree: its place in the store (FInfo, FData and
+    // FDataLen are copies of what the store holds).
+    TTLVStore *FStore = nullptr;
+    quint32 FIndex = 0;
     TTLVTags *FOwner = nullptr;
     TTLVTags FItems;
     QByteArray FData;

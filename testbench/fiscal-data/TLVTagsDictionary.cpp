@@ -5,9 +5,11 @@
 #include "testbench/fiscal-data/TLVTags.h"
 
 #include <iterator>
+#include <vector>
 
 #include "shared/LangUtils.h"
 #include "testbench/fiscal-data/FormatTLV.h"
+#include "testbench/fiscal-data/TLVStore.h"
 
 namespace {
 
@@ -345,4 +347,19 @@ void TTLVTags::CreateTags()
         AddTag(row.tag, Complete(description, row.compose, FTaxValue, FTaxValue2),
                Complete(shortText, row.compose, FTaxValue, FTaxValue2), row.type, row.length, row.fixed);
     }
+    // Parsers then take the number-to-row table below instead of building one.
+    FPristine = true;
+}
+
+const quint32 *DictionaryRows()
+{
+    static const std::vector<quint32> rows = [] {
+        std::vector<quint32> table(0x10000, TTLVNode::None);
+        for (quint32 i = 0; i < std::size(Dictionary); ++i) {
+            if (table[size_t(Dictionary[i].tag)] == TTLVNode::None) // the first row wins
+                table[size_t(Dictionary[i].tag)] = i;
+        }
+        return table;
+    }();
+    return rows.data();
 }

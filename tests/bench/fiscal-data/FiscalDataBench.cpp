@@ -1,17 +1,98 @@
 // Parsing and rendering of a synthetic read-out archive (10,000 receipts at
 // 1x, about 4 MB, and 4x), beside a plain memcpy of the same bytes; a
-// summary of MB/s and of the ratios to memcpy follows the table. Run by hand:
-//   fiscal_data_bench
+// summary of MB/s and of the ratios to memcpy follows the table, then the
+// peak heap of one 4x parse. Run by hand, with repetitions on a busy machine:
+//   fiscal_data_bench --benchmark_repetitions=5
 #include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "testbench/fiscal-data/FormatTLV.h"
 #include "testbench/fiscal-data/TLVParser.h"
+
+// The heap in use while tracking is on, from the allocator itself: every
+// allocation of the process (Qt's containers included) passes through here.
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *p, size_t size);
+void *__libc_memalign(size_t alignment, size_t size);
+void __libc_free(void *p);
+}
+
+namespace {
+
+std::atomic<bool> tracking{false};
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+void *Allocated(void *p)
+{
+    if (p && tracking.load(std::memory_order_relaxed)) {
+        const long long live = liveBytes += (long long)malloc_usable_size(p);
+        long long peak = peakBytes.load();
+        while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+        }
+    }
+    return p;
+}
+
+void Freeing(void *p)
+{
+    if (p && tracking.load(std::memory_order_relaxed))
+        liveBytes -= (long long)malloc_usable_size(p);
+}
+
+} // namespace
+
+extern "C" {
+void *malloc(size_t size)
+{
+    return Allocated(__libc_malloc(size));
+}
+void *calloc(size_t count, size_t size)
+{
+    return Allocated(__libc_calloc(count, size));
+}
+void *realloc(void *p, size_t size)
+{
+    Freeing(p);
+    void *moved = __libc_realloc(p, size);
+    if (!moved && size != 0)
+        Allocated(p); // failed: the old block stays
+    return Allocated(moved);
+}
+void *memalign(size_t alignment, size_t size)
+{
+    return Allocated(__libc_memalign(alignment, size));
+}
+void *aligned_alloc(size_t alignment, size_t size)
+{
+    return Allocated(__libc_memalign(alignment, size));
+}
+int posix_memalign(void **out, size_t alignment, size_t size)
+{
+    void *p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = Allocated(p);
+    return 0;
+}
+void free(void *p)
+{
+    Freeing(p);
+    __libc_free(p);
+}
+}
 
 namespace {
 
@@ -106,27 +187,49 @@ void BM_Parse(benchmark::State &state)
     Report(state, archive.size());
 }
 
+// A parser of its own for every pass: the node store is allocated anew.
+void BM_ParseFresh(benchmark::State &state)
+{
+    const QByteArray &archive = Archive(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto parser = std::make_unique<TTLVParser>();
+        state.ResumeTiming();
+        parser->Parse(archive);
+        benchmark::DoNotOptimize(parser->Items().Count());
+        state.PauseTiming();
+        parser.reset();
+        state.ResumeTiming();
+    }
+    Report(state, archive.size());
+}
+
 void BM_Render(benchmark::State &state)
 {
     const QByteArray &archive = Archive(int(state.range(0)));
     TTLVParser parser;
     parser.Parse(archive);
     qsizetype textSize = 0;
+    qsizetype capacity = 0;
     for (auto _ : state) {
         const QString text = parser.Items().GetText2(true, QString());
         textSize = text.size();
+        capacity = text.capacity();
         benchmark::DoNotOptimize(text.constData());
     }
     Report(state, archive.size());
     state.counters["chars"] = double(textSize);
+    // Room reserved for the text beside what it took (the text is written once).
+    state.counters["reserved"] = double(capacity) / double(std::max<qsizetype>(textSize, 1));
 }
 
 BENCHMARK(BM_Memcpy)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFresh)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// The console table, and the seconds per iteration of each run kept for the
-// summary (repetitions pooled).
+// The console table, and the time per pass of each benchmark kept for the
+// summary.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -138,9 +241,12 @@ public:
         for (const Run &run : reports) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
                 continue;
+            // The fastest repetition: the machine is shared, and a busy
+            // moment only ever slows a pass down.
             Timing &t = timings[run.run_name.str()];
-            t.seconds += run.real_accumulated_time;
-            t.iterations += double(run.iterations);
+            const double ms = run.real_accumulated_time / double(run.iterations) * 1000.0;
+            if (t.ms == 0 || ms < t.ms)
+                t.ms = ms;
             const auto mb = run.counters.find("MB");
             if (mb != run.counters.end())
                 t.megabytes = mb->second.value;
@@ -149,23 +255,23 @@ public:
 
     void PrintSummary() const
     {
-        std::printf("\nSummary (wall time per pass, same run)\n");
-        std::printf("%-8s %5s %9s %11s %11s %11s\n", "", "scale", "MB", "ms", "MB/s", "x memcpy");
-        for (const char *name : {"Memcpy", "Parse", "Render"}) {
+        std::printf("\nSummary (wall time per pass, fastest repetition of this run)\n");
+        std::printf("%-10s %5s %9s %11s %11s %11s\n", "", "scale", "MB", "ms", "MB/s", "x memcpy");
+        for (const char *name : {"Memcpy", "Parse", "ParseFresh", "Render"}) {
             for (const int scale : {1, 4}) {
                 const Timing *t = Find(name, scale);
                 const Timing *base = Find("Memcpy", scale);
                 if (!t)
                     continue;
                 const double ms = t->Ms();
-                std::printf("%-8s %4dx %9.2f %11.3f %11.1f", name, scale, t->megabytes, ms,
+                std::printf("%-10s %4dx %9.2f %11.3f %11.1f", name, scale, t->megabytes, ms,
                             t->megabytes / (ms / 1000.0));
                 if (base)
                     std::printf(" %11.1f", ms / base->Ms());
                 std::printf("\n");
             }
         }
-        for (const char *name : {"Parse", "Render"}) {
+        for (const char *name : {"Parse", "ParseFresh", "Render"}) {
             const Timing *one = Find(name, 1);
             const Timing *four = Find(name, 4);
             if (one && four)
@@ -176,10 +282,9 @@ public:
 private:
     struct Timing
     {
-        double seconds = 0;
-        double iterations = 0;
+        double ms = 0;
         double megabytes = 0;
-        double Ms() const { return seconds / iterations * 1000.0; }
+        double Ms() const { return ms; }
     };
 
     const Timing *Find(const char *name, int scale) const
@@ -190,6 +295,22 @@ private:
 
     std::map<std::string, Timing> timings;
 };
+
+// The most heap that one parse of the 4x archive holds at any moment, by a
+// parser made beforehand (its dictionary is not counted).
+void PrintParsePeak()
+{
+    const QByteArray &archive = Archive(4);
+    TTLVParser parser;
+    liveBytes = 0;
+    peakBytes = 0;
+    tracking = true;
+    parser.Parse(archive);
+    tracking = false;
+    const double mb = double(peakBytes.load()) / 1e6;
+    std::printf("Parse 4x peak heap: %.2f MB for %.2f MB of input (%.2f x input)\n", mb,
+                double(archive.size()) / 1e6, mb / (double(archive.size()) / 1e6));
+}
 
 } // namespace
 
@@ -202,6 +323,7 @@ int main(int argc, char **argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
+    PrintParsePeak();
     benchmark::Shutdown();
     return 0;
 }

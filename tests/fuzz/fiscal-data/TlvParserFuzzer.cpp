@@ -1,6 +1,7 @@
 // Arbitrary bytes through the parser, the tree's walks and the value
-// decoders: nothing may crash, hang or recurse without bound, and a tree
-// written back as bytes must read back to the same bytes.
+// decoders: nothing may crash, hang or recurse without bound, a tree
+// written back as bytes must read back to the same bytes, and a parsed tree
+// must answer as the owned tree it turns into on its first change.
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,25 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// The text of a list, or the error it gives.
+QString TextOf(const TTLVTags &items)
+{
+    try {
+        return items.GetText2(true, QStringLiteral(">"));
+    } catch (const Exception &e) {
+        return QStringLiteral("error: ") + e.Message();
+    }
+}
+
+QByteArray BytesOf(const TTLVTags &items)
+{
+    try {
+        return items.GetBinData();
+    } catch (const Exception &e) {
+        return "error: " + e.Message().toUtf8();
+    }
 }
 
 void Decode(const QByteArray &bytes)
@@ -54,6 +74,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int tag = quint8(bytes[0]) | (quint8(bytes[1]) << 8);
         const TTLVTag *found = parser.Items().FindTag(tag);
         Check(!found || parser.Items().TagExists(tag));
+    }
+    if (bytes.size() % 3 == 0 && parser.Items().Count() > 0) {
+        // Turn the tree into owned nodes by an edit that changes nothing.
+        TTLVParser own;
+        try {
+            own.Parse(bytes);
+        } catch (const Exception &) {
+        }
+        const QString text = TextOf(own.Items());
+        const QByteArray binary = BytesOf(own.Items());
+        const int tag = bytes.size() >= 5 ? quint8(bytes[4]) | (quint8(bytes[5 % bytes.size()]) << 8) : 0;
+        const TTLVTag *found = own.Items().FindTag(tag);
+        TTLVTag *first = own.Items().Items(0);
+        first->SetDataLen(first->DataLen());
+        Check(own.Items().Items(0) == first);
+        Check(own.Items().FindTag(tag) == found);
+        Check(TextOf(own.Items()) == text);
+        Check(BytesOf(own.Items()) == binary);
+        Check(!found || found->Owner()->Count() > 0);
     }
 
     QByteArray written;

@@ -266,3 +266,231 @@ TEST(TLVParserSharing, ValuesStayIndependentOfTheirSource)
     raw.fill('\0');
     EXPECT_EQ(rawParser.Items().Items(1)->Data(), Hex("88A2A0ADAEA2"));
 }
+
+namespace {
+
+// The tree of NestedDocument(false): a container, a receipt, an item with an
+// agent's data inside it.
+class ParsedTree : public CommaLocale
+{
+protected:
+    void SetUp() override
+    {
+        CommaLocale::SetUp();
+        parser.Parse(NestedDocument(false));
+    }
+
+    TTLVParser parser;
+};
+
+TEST_F(ParsedTree, NodeObjectsAreStableAndKnowTheirLists)
+{
+    TTLVTag *container = parser.Items().Items(0);
+    EXPECT_EQ(parser.Items().Items(0), container);
+    EXPECT_EQ(parser.Items().FindTag(65011), container);
+
+    // Found first, then reached from the top: the same objects, linked both ways.
+    TTLVTag *phone = parser.Items().FindTag(1073);
+    ASSERT_NE(phone, nullptr);
+    TTLVTag *agent = parser.Items().FindTag(1223);
+    TTLVTag *position = parser.Items().FindTag(1059);
+    EXPECT_EQ(phone->Owner(), &agent->Items());
+    EXPECT_EQ(agent->Owner(), &position->Items());
+    TTLVTag *receipt = container->Items().Items(0);
+    EXPECT_EQ(position->Owner(), &receipt->Items());
+    EXPECT_EQ(receipt->Items().Items(1), position);
+    EXPECT_EQ(position->Items().Items(3), agent);
+    EXPECT_EQ(agent->Items().Items(0), phone);
+
+    EXPECT_EQ(receipt->Items().Count(), 3);
+    EXPECT_EQ(position->TagType(), ttSTLV);
+    EXPECT_EQ(position->DataLen(), position->Data().size());
+    EXPECT_EQ(phone->Data(), "+7900");
+    EXPECT_EQ(phone->GetText2(true), U("1073,ТЛФ. ПЛ. АГЕНТА:+7900"));
+    EXPECT_EQ(agent->GetBinData(), Item(1223, Item(1073, "+7900") + Item(0x7777, Hex("AA"))));
+    EXPECT_EQ(agent->Items().Items(1)->TagType(), ttUnknown);
+    EXPECT_EQ(agent->Items().Items(1)->TagID(), 0x7777);
+}
+
+struct EditCase
+{
+    const char *name;
+    std::function<void(TTLVParser &)> edit;
+    QByteArray bytes; // of the tree after the edit
+};
+
+class ParsedTreeEdit : public ParsedTree, public ::testing::WithParamInterface<EditCase>
+{};
+
+// An edit turns the tree into owned nodes: the objects handed out before
+// stay valid and every later walk sees the edit.
+TEST_P(ParsedTreeEdit, KeepsTheNodesHandedOut)
+{
+    TTLVTag *container = parser.Items().Items(0);
+    TTLVTag *position = parser.Items().FindTag(1059);
+    TTLVTag *price = parser.Items().FindTag(1079);
+    TTLVTags *agentItems = &parser.Items().FindTag(1223)->Items();
+
+    GetParam().edit(parser);
+
+    EXPECT_EQ(parser.Items().GetBinData(), GetParam().bytes);
+    EXPECT_EQ(parser.Items().Items(0), container);
+    EXPECT_EQ(parser.Items().FindTag(1059), position);
+    EXPECT_EQ(price->Owner(), &position->Items());
+    EXPECT_EQ(price->Data(), Hex("E803"));
+    EXPECT_EQ(&parser.Items().FindTag(1223)->Items(), agentItems);
+}
+
+QByteArray EditedDocument(const QByteArray &name, const QByteArray &agent, const QByteArray &total)
+{
+    const QByteArray position = Item(1059, Item(1030, name) + Item(1079, Hex("E803")) + Item(1023, Hex("00 01"))
+                                               + Item(1223, agent));
+    return Item(65011, Item(3, Item(1054, Hex("01")) + position + Item(1020, total)));
+}
+
+const QByteArray Bread = TFormatTLV::ASCII2ValueTLV(U("Хлеб"));
+const QByteArray Agent = Item(1073, "+7900") + Item(0x7777, Hex("AA"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ParsedTreeEdit,
+    ::testing::Values(
+        EditCase{"SetData", [](TTLVParser &p) { p.Items().FindTag(1020)->SetData(Hex("0A")); },
+                 EditedDocument(Bread, Agent, Hex("0A"))},
+        EditCase{"SetAsInteger", [](TTLVParser &p) { p.Items().FindTag(1020)->SetAsInteger(0x0102); },
+                 EditedDocument(Bread, Agent, Hex("0201 0000 0000"))},
+        EditCase{"SameDataLen", [](TTLVParser &p) { p.Items().FindTag(1020)->SetDataLen(2); },
+                 NestedDocument(false)},
+        EditCase{"Delete", [](TTLVParser &p) { delete p.Items().FindTag(0x7777); },
+                 EditedDocument(Bread, Item(1073, "+7900"), Hex("E803"))},
+        EditCase{"AddUnderAStructure",
+                 [](TTLVParser &p) {
+                     TTLVTags &agent = p.Items().FindTag(1223)->Items();
+                     TTagInfo info;
+                     info.TagID = 1005;
+                     info.TagType = ttString;
+                     new TTLVTag(&agent, info);
+                     agent.Items(2)->SetData("x");
+                 },
+                 EditedDocument(Bread, Agent + Item(1005, "x"), Hex("E803"))},
+        EditCase{"MoveWithinTheTree",
+                 [](TTLVParser &p) { p.Items().FindTag(1030)->SetOwner(&p.Items().FindTag(1223)->Items()); },
+                 Item(65011, Item(3, Item(1054, Hex("01"))
+                                         + Item(1059, Item(1079, Hex("E803")) + Item(1023, Hex("00 01"))
+                                                          + Item(1223, Agent + Item(1030, Bread)))
+                                         + Item(1020, Hex("E803"))))},
+        EditCase{"AssignANode",
+                 [](TTLVParser &p) { p.Items().FindTag(1030)->Assign(*p.Items().FindTag(1054)); },
+                 Item(65011, Item(3, Item(1054, Hex("01"))
+                                         + Item(1059, Item(1054, Hex("01")) + Item(1079, Hex("E803"))
+                                                          + Item(1023, Hex("00 01")) + Item(1223, Agent))
+                                         + Item(1020, Hex("E803"))))}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ParsedTree, ClearingAStructureLeavesTheRest)
+{
+    TTLVTag *position = parser.Items().FindTag(1059);
+    position->Items().Clear();
+    EXPECT_EQ(position->Items().Count(), 0);
+    EXPECT_EQ(parser.Items().GetBinData(),
+              Item(65011, Item(3, Item(1054, Hex("01")) + Item(1059, QByteArray()) + Item(1020, Hex("E803")))));
+}
+
+TEST_F(ParsedTree, CopiesAreIndependentOfTheParser)
+{
+    TTLVTags copy;
+    copy.Assign(parser.Items());
+    TTLVTag node(nullptr, *parser.Items().FindTag(1059));
+    parser.Parse(Hex("0E04 0400 05000000"));
+    EXPECT_EQ(copy.GetBinData(), NestedDocument(false));
+    EXPECT_EQ(node.GetBinData(), Item(1059, Item(1030, Bread) + Item(1079, Hex("E803")) + Item(1023, Hex("00 01"))
+                                                + Item(1223, Agent)));
+    EXPECT_EQ(copy.FindTag(1073)->Owner(), &copy.FindTag(1223)->Items());
+}
+
+TEST(TLVParserDictionary, TreesKeepTheEntriesTheyWereParsedWith)
+{
+    TTLVParser parser;
+    const QByteArray shift = Hex("0E04 0400 05000000");
+    parser.Parse(shift);
+    TTLVTag *node = parser.Items().Items(0);
+
+    // A changed dictionary is used from the next parse on.
+    parser.Tags().Clear();
+    parser.Tags().AddTag(1038, U("смена"), U("СМ"), ttUInt32, 4, false);
+    EXPECT_EQ(parser.Items().GetText2(true, QString()), U("1038,СМЕНА:5\r\n"));
+    EXPECT_EQ(node->ShortDescription(), U("СМЕНА"));
+
+    parser.Parse(shift + Hex("1E04 0100 01"));
+    EXPECT_EQ(parser.Items().GetText2(true, QString()), U("1038,СМ:5\r\n1054,НЕИЗВЕСТНЫЙ ТЕГ\r\n"));
+
+    // A structure of the dictionary: its entries come before its own.
+    TTLVTag *structure = parser.Tags().AddTag(3, QString(), U("ДОК"), ttSTLV, 0, false);
+    TTagInfo inner = structure->Info();
+    inner.ShortDescription = U("ВНУТРИ");
+    new TTLVTag(&structure->Items(), inner);
+    parser.Tags().AddTag(3, QString(), U("НЕ ТОТ"), ttSTLV, 0, false);
+    parser.Parse(Item(3, shift));
+    EXPECT_EQ(parser.Items().GetText2(true, QString()), U("3,ВНУТРИ:\r\n  1038,СМ:5\r\n"));
+}
+
+TEST(TLVParserStore, PartOfAStructureReadBeforeAnErrorStays)
+{
+    TTLVParser parser;
+    EXPECT_EQ(ErrorOf([&] { parser.Parse(Item(3, Hex("0E04 0400 05000000 0300 0200 0102"))); }),
+              "TLV length error");
+    EXPECT_EQ(parser.Items().GetText2(true, QString()),
+              U("3,Кассовый чек:\r\n  1038,СМЕНА:5\r\n  3,Кассовый чек:\r\n"));
+}
+
+TEST(TLVParserStore, ParsesIntoAListThatHoldsNodes)
+{
+    TTLVParser parser;
+    TTLVTags list;
+    list.AddTag(1054, QString(), QString(), ttByte, 1, false)->SetData(Hex("02"));
+    parser.ParseTags(Item(1038, Hex("05000000")), list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(1)->Owner(), &list);
+    EXPECT_EQ(list.GetBinData(), Item(1054, Hex("02")) + Item(1038, Hex("05000000")));
+
+    TTLVTag *structure = list.AddTag(3, QString(), QString(), ttSTLV, 0, false);
+    parser.ParseTags(Item(1038, Hex("06000000")), structure->Items());
+    EXPECT_EQ(structure->Items().Items(0)->Owner(), &structure->Items());
+    EXPECT_EQ(list.GetBinData(), Item(1054, Hex("02")) + Item(1038, Hex("05000000")) + Item(3, Item(1038, Hex("06000000"))));
+}
+
+// A parser writes each tree into the array of the one before when it fits.
+TEST(TLVParserStore, TreesOfEverySizeInTurn)
+{
+    const auto document = [](int receipts) {
+        QByteArray bytes;
+        for (int i = 0; i < receipts; ++i)
+            bytes += Item(3, Item(1038, TFormatTLV::Int2ValueTLV(i, 4)));
+        return bytes;
+    };
+    TTLVParser parser;
+    for (const int receipts : {50, 1, 0, 40, 100, 30, 100}) {
+        const QByteArray bytes = document(receipts);
+        parser.Parse(bytes);
+        EXPECT_EQ(parser.Items().Count(), receipts);
+        EXPECT_EQ(parser.Items().GetBinData(), bytes);
+        if (receipts > 0) {
+            EXPECT_EQ(parser.Items().Items(receipts - 1)->Items().Items(0)->AsInteger(), receipts - 1);
+        }
+    }
+}
+
+} // namespace
+
+TEST(TLVParserStore, ParsesTheValueOfANodeOfItsOwnTree)
+{
+    TTLVParser parser;
+    parser.Parse(Item(65011, Item(3, Item(1038, Hex("05000000")))));
+    parser.Parse(parser.Items().FindTag(3)->Data());
+    ASSERT_EQ(parser.Items().Count(), 1);
+    EXPECT_EQ(parser.Items().Items(0)->AsInteger(), 5);
+
+    // Owned nodes as well.
+    parser.Items().Items(0)->SetData(Item(1038, Hex("06000000")));
+    parser.Parse(parser.Items().Items(0)->Data());
+    EXPECT_EQ(parser.Items().Items(0)->AsInteger(), 6);
+}
