@@ -16,22 +16,21 @@ void TTransportSettings::Load()
         TRegistry reg;
         if (!reg.OpenKeyReadOnly(QString::fromLatin1(TransportSettingsKey)))
             return;
-        if (reg.ValueExists(QStringLiteral("AllowedPeers")))
-            AllowedPeers = reg.ReadString(QStringLiteral("AllowedPeers"));
-        if (reg.ValueExists(QStringLiteral("Principals")))
-            Principals = reg.ReadString(QStringLiteral("Principals"));
-        if (reg.ValueExists(QStringLiteral("MaxConnections"))) {
-            const int v = reg.ReadInteger(QStringLiteral("MaxConnections"));
-            if (v > 0)
-                MaxConnections = v;
-        }
-        if (reg.ValueExists(QStringLiteral("MaxBlockSize"))) {
-            const int v = reg.ReadInteger(QStringLiteral("MaxBlockSize"));
-            if (v >= DataBlock::HeaderSize)
-                MaxBlockSize = v;
-        }
+        // Each value on its own: a refused one keeps its default alone.
+        AllowedPeers = reg.ReadString(QStringLiteral("AllowedPeers"), AllowedPeers);
+        Principals = reg.ReadString(QStringLiteral("Principals"), Principals);
+        const int connections = reg.ReadInteger(QStringLiteral("MaxConnections"), MaxConnections);
+        if (connections > 0)
+            MaxConnections = connections;
+        else
+            reg.ReportRefused(QStringLiteral("MaxConnections"), QStringLiteral("not above 0"));
+        const int blockSize = reg.ReadInteger(QStringLiteral("MaxBlockSize"), MaxBlockSize);
+        if (blockSize >= DataBlock::HeaderSize)
+            MaxBlockSize = blockSize;
+        else
+            reg.ReportRefused(QStringLiteral("MaxBlockSize"), QStringLiteral("below the block header's size"));
     } catch (const Exception &) {
-        // A value of another kind: the rest keep their defaults.
+        // The key cannot be read: every value keeps its default.
     }
 }
 
