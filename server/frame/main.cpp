@@ -8,6 +8,7 @@
 #include "server/frame/fmuMain.h"
 #include "shared/BaseForm.h"
 #include "shared/LangUtils.h"
+#include "shared/ProgramMain.h"
 
 int main(int argc, char **argv)
 {
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
     InstallTranslation(TranslationLanguage());
     SetApplicationTitle(QStringLiteral("Zelmo"));
     const QStringList params = app.arguments().mid(1);
-    try {
+    return RunProgram(QStringLiteral("Zelmo"), [&] {
         TComServer comServer;
         if (!comServer.Initialize(params))
             return 0;
@@ -24,10 +25,7 @@ int main(int argc, char **argv)
         // Without a notification area the window is the only way in.
         if (!QSystemTrayIcon::isSystemTrayAvailable() && !comServer.StartedByCom())
             fmMain.ShowProperties();
+        ProbeMainWindow(&fmMain);
         return app.exec();
-    } catch (const std::exception &e) {
-        MessageBox(QApplication::activeWindow(), QString::fromUtf8(e.what()), QStringLiteral("Zelmo"),
-                   MB_OK | MB_ICONERROR);
-        return 1;
-    }
+    });
 }

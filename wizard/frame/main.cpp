@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "shared/ProgramMain.h"
 #include "shared/fmuReasonCodes.h"
 #include "wizard/frame/fmuMain.h"
 
@@ -9,13 +10,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marovia"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marovia"));
-    auto window = std::make_unique<TfmMain>();
-    // Hidden until the work-mode page shows it; the wizard keeps no ticks.
-    auto reasonCodes = std::make_unique<TfmReasonCodes>(nullptr, false);
-    fmReasonCodes = reasonCodes.get();
-    window->show();
-    const int result = app.exec();
-    reasonCodes.reset();
-    window.reset();
-    return result;
+    return RunProgram(QStringLiteral("Marovia"), [&] {
+        auto window = std::make_unique<TfmMain>();
+        // Hidden until the work-mode page shows it; the wizard keeps no ticks.
+        auto reasonCodes = std::make_unique<TfmReasonCodes>(nullptr, false);
+        fmReasonCodes = reasonCodes.get();
+        window->show();
+        ProbeMainWindow(window.get());
+        const int result = app.exec();
+        reasonCodes.reset();
+        window.reset();
+        return result;
+    });
 }
