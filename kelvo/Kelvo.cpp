@@ -127,7 +127,14 @@ void TKelvo::LoadSettings()
     readInt("BaudRate", FState.BaudRate);
     readStr("ComputerName", FState.ComputerName);
     readStr("IPAddress", FState.IPAddress);
-    readInt("TCPPort", FState.TCPPort);
+    {
+        Integer port = FState.TCPPort;
+        readInt("TCPPort", port);
+        if (port >= 0 && port <= 65535)
+            FState.TCPPort = port;
+        else
+            reg.ReportRefused(QStringLiteral("TCPPort"), QStringLiteral("out of range 0-65535"));
+    }
     readInt("Timeout", FState.Timeout);
     const QByteArray stored = reg.ReadBinaryData(QStringLiteral("Password"), QByteArray());
     if (!stored.isEmpty()) {

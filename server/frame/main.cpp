@@ -4,15 +4,19 @@
 #include <QSystemTrayIcon>
 
 #include "platform/Dialogs.h"
+#include "platform/Registry.h"
 #include "server/com/untDcom.h"
 #include "server/frame/fmuMain.h"
 #include "shared/BaseForm.h"
 #include "shared/LangUtils.h"
+#include "shared/LogFile.h"
 #include "shared/ProgramMain.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Refused settings go to the log as well as to stderr.
+    TRegistry::SetRefusalSink([](const QString &text) { GetLogFile()->Error(text); });
     app.setQuitOnLastWindowClosed(false);
     InstallTranslation(TranslationLanguage());
     SetApplicationTitle(QStringLiteral("Zelmo"));
