@@ -214,6 +214,15 @@ std::optional<RawValue> readRawLocked(QSettings &f, const QString &path, const Q
     return readEntryLocked(f, sectionOf(path) + "/" + entryOf(name));
 }
 
+// The stored value of the open key, if any.
+std::optional<RawValue> lookup(TRegistry::TRootKey root, bool open, const QString &path, const QString &name)
+{
+    if (!open)
+        return std::nullopt;
+    QMutexLocker lock(&store().mutex);
+    return readRawLocked(fileLocked(root), path, name);
+}
+
 TRegDataType kindToType(QChar kind)
 {
     switch (kind.unicode()) {
@@ -464,11 +473,7 @@ QStringList TRegistry::GetKeyNames() const
 
 int TRegistry::ReadInteger(const QString &name) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw || raw->kind != 'i')
         invalidType(name);
     bool ok = false;
@@ -480,11 +485,7 @@ int TRegistry::ReadInteger(const QString &name) const
 
 QString TRegistry::ReadString(const QString &name) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw)
         return QString();
     if (raw->kind != 's')
@@ -494,11 +495,7 @@ QString TRegistry::ReadString(const QString &name) const
 
 QByteArray TRegistry::ReadBinaryData(const QString &name) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw)
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
     if (raw->kind != 'b')
@@ -647,11 +644,7 @@ void TRegistry::SetRefusalSink(std::function<void(const QString &)> sink)
 
 QString TRegistry::StoredText(const QString &name) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw)
         return QStringLiteral("(missing)");
     switch (kindToType(raw->kind)) {
@@ -669,11 +662,7 @@ void TRegistry::RefuseStored(const QString &name, const QString &expected) const
 
 int TRegistry::ReadInteger(const QString &name, int defValue) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw)
         return defValue;
     bool ok = false;
@@ -687,11 +676,7 @@ int TRegistry::ReadInteger(const QString &name, int defValue) const
 
 QString TRegistry::ReadString(const QString &name, const QString &defValue) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw)
         return defValue;
     if (raw->kind != 's') {
@@ -703,11 +688,7 @@ QString TRegistry::ReadString(const QString &name, const QString &defValue) cons
 
 QByteArray TRegistry::ReadBinaryData(const QString &name, const QByteArray &defValue) const
 {
-    std::optional<RawValue> raw;
-    if (FOpen) {
-        QMutexLocker lock(&store().mutex);
-        raw = readRawLocked(fileLocked(FRootKey), FCurrentPath, name);
-    }
+    const std::optional<RawValue> raw = lookup(FRootKey, FOpen, FCurrentPath, name);
     if (!raw)
         return defValue;
     if (raw->kind != 'b') {

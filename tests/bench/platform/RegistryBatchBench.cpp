@@ -17,31 +17,36 @@ void SaveAll(TRegistry &reg, int round)
         reg.WriteInteger(QStringLiteral("fmMain.pnlMain.Value%1").arg(i), i + round);
 }
 
-void BM_SaveOneByOne(benchmark::State &state)
+// Each round saves every value again, in one batch or one by one.
+void Save(benchmark::State &state, bool inBatch)
 {
     QTemporaryDir dir;
     TRegistry::SetStorageFolder(dir.path());
-    TRegistry reg;
-    reg.OpenKey(QStringLiteral("\\SOFTWARE\\Ostrevan\\Tests\\Kelvo\\A4\\Param"), true);
-    int round = 0;
-    for (auto _ : state)
-        SaveAll(reg, ++round);
+    {
+        TRegistry reg;
+        reg.OpenKey(QStringLiteral("\\SOFTWARE\\Ostrevan\\Tests\\Kelvo\\A4\\Param"), true);
+        int round = 0;
+        for (auto _ : state) {
+            if (inBatch) {
+                TRegistryBatch batch;
+                SaveAll(reg, ++round);
+                batch.Commit();
+            } else {
+                SaveAll(reg, ++round);
+            }
+        }
+    }
     TRegistry::SetStorageFolder(QString());
+}
+
+void BM_SaveOneByOne(benchmark::State &state)
+{
+    Save(state, false);
 }
 
 void BM_SaveInOneBatch(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    TRegistry::SetStorageFolder(dir.path());
-    TRegistry reg;
-    reg.OpenKey(QStringLiteral("\\SOFTWARE\\Ostrevan\\Tests\\Kelvo\\A4\\Param"), true);
-    int round = 0;
-    for (auto _ : state) {
-        TRegistryBatch batch;
-        SaveAll(reg, ++round);
-        batch.Commit();
-    }
-    TRegistry::SetStorageFolder(QString());
+    Save(state, true);
 }
 
 } // namespace
