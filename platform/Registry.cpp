@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 #include <cstdio>
 #include <cstring>
@@ -243,9 +244,18 @@ TRegDataType kindToType(QChar kind)
     throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
+// Another thread may be waiting in the object's deferred sync for the
+// store's mutex: an object of another thread goes on that thread's loop.
+void dropFileLocked(std::unique_ptr<RegistryFile> &f)
+{
+    if (f && f->thread() != QThread::currentThread())
+        f.release()->deleteLater();
+    else
+        f.reset();
+}
+
 // QSettings keeps its first error for good: after a failed write the file
-// object is dropped, so the next access reads the file again (what the
-// failed write had changed is lost with it, as reported) and later writes
+// object is dropped and the next access makes a new one, so later writes
 // are judged on their own.
 bool syncRootLocked(TRegistry::TRootKey root)
 {
@@ -255,7 +265,7 @@ bool syncRootLocked(TRegistry::TRootKey root)
     f->sync();
     if (f->status() == QSettings::NoError)
         return true;
-    f.reset();
+    dropFileLocked(f);
     return false;
 }
 
