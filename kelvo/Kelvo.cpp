@@ -116,27 +116,32 @@ void TKelvo::LoadSettings()
         return;
     auto readInt = [&](const char *name, Integer &field) {
         const QString n = QString::fromLatin1(name);
-        if (reg.GetDataType(n) == rdInteger)
-            field = reg.ReadInteger(n);
+        field = reg.ReadInteger(n, field);
     };
     auto readStr = [&](const char *name, WideString &field) {
         const QString n = QString::fromLatin1(name);
-        if (reg.GetDataType(n) == rdString)
-            field = reg.ReadString(n);
+        field = reg.ReadString(n, field);
     };
     readInt("ConnectionType", FState.ConnectionType);
     readInt("ComNumber", FState.ComNumber);
     readInt("BaudRate", FState.BaudRate);
     readStr("ComputerName", FState.ComputerName);
     readStr("IPAddress", FState.IPAddress);
-    readInt("TCPPort", FState.TCPPort);
+    {
+        Integer port = FState.TCPPort;
+        readInt("TCPPort", port);
+        if (port >= 0 && port <= 65535)
+            FState.TCPPort = port;
+        else
+            reg.ReportRefused(QStringLiteral("TCPPort"), QStringLiteral("out of range 0-65535"));
+    }
     readInt("Timeout", FState.Timeout);
     // Passwords are kept protected; a value that does not open keeps the default.
     auto readPassword = [&](const char *name, Integer &field) {
-        const QString n = QString::fromLatin1(name);
-        if (reg.GetDataType(n) != rdBinary)
+        const QByteArray stored = reg.ReadBinaryData(QString::fromLatin1(name), QByteArray());
+        if (stored.isEmpty())
             return;
-        const auto plain = UnprotectData(reg.ReadBinaryData(n));
+        const auto plain = UnprotectData(stored);
         bool ok = false;
         const int password = plain ? QString::fromLatin1(*plain).toInt(&ok) : 0;
         if (ok)
@@ -152,13 +157,19 @@ void TKelvo::SaveSettings()
     TRegistry reg(TRegistry::HKEY_CURRENT_USER);
     if (!reg.OpenKey(QString::fromLatin1(SettingsKey), true))
         return;
-    reg.WriteInteger(QStringLiteral("ConnectionType"), FState.ConnectionType);
-    reg.WriteInteger(QStringLiteral("ComNumber"), FState.ComNumber);
-    reg.WriteInteger(QStringLiteral("BaudRate"), FState.BaudRate);
-    reg.WriteString(QStringLiteral("ComputerName"), FState.ComputerName);
-    reg.WriteString(QStringLiteral("IPAddress"), FState.IPAddress);
-    reg.WriteInteger(QStringLiteral("TCPPort"), FState.TCPPort);
-    reg.WriteInteger(QStringLiteral("Timeout"), FState.Timeout);
-    reg.WriteBinaryData(QStringLiteral("Password"), ProtectData(QByteArray::number(FState.Password)));
-    reg.WriteBinaryData(QStringLiteral("SysAdminPassword"), ProtectData(QByteArray::number(FState.SysAdminPassword)));
+    TRegistryBatch batch;
+    batch.Try([&] { reg.WriteInteger(QStringLiteral("ConnectionType"), FState.ConnectionType); });
+    batch.Try([&] { reg.WriteInteger(QStringLiteral("ComNumber"), FState.ComNumber); });
+    batch.Try([&] { reg.WriteInteger(QStringLiteral("BaudRate"), FState.BaudRate); });
+    batch.Try([&] { reg.WriteString(QStringLiteral("ComputerName"), FState.ComputerName); });
+    batch.Try([&] { reg.WriteString(QStringLiteral("IPAddress"), FState.IPAddress); });
+    batch.Try([&] { reg.WriteInteger(QStringLiteral("TCPPort"), FState.TCPPort); });
+    batch.Try([&] { reg.WriteInteger(QStringLiteral("Timeout"), FState.Timeout); });
+    batch.Try([&] {
+        reg.WriteBinaryData(QStringLiteral("Password"), ProtectData(QByteArray::number(FState.Password)));
+    });
+    batch.Try([&] {
+        reg.WriteBinaryData(QStringLiteral("SysAdminPassword"), ProtectData(QByteArray::number(FState.SysAdminPassword)));
+    });
+    batch.Commit();
 }

@@ -23,7 +23,7 @@ void RegisterKelvoClass()
 {
     TRegistry reg(TRegistry::HKEY_LOCAL_MACHINE);
     const QString key = ProgIDKey(KelvoClassID());
-    if (reg.OpenKeyReadOnly(key) && !reg.ReadString(QString()).isEmpty())
+    if (reg.OpenKeyReadOnly(key) && !reg.ReadString(QString(), QString()).isEmpty())
         return;
     reg.CloseKey();
     if (reg.OpenKey(key, true))
@@ -35,5 +35,5 @@ QString ReadClassProgID(const QString &classID)
     TRegistry reg(TRegistry::HKEY_LOCAL_MACHINE);
     if (!reg.OpenKeyReadOnly(ProgIDKey(classID)))
         return QString();
-    return reg.ReadString(QString());
+    return reg.ReadString(QString(), QString());
 }

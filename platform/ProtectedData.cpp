@@ -62,19 +62,20 @@ void forgetLocked()
 
 enum class KeyRead { Ok, Missing, Refused, Error };
 
-// Only a regular file of exactly 32 bytes, owned by this user and closed to
-// group and others, is a key.
+// Only a regular file of exactly 32 bytes, owned by this user, mode 0600, is
+// a key. Opened without following a link and without waiting (a FIFO would
+// block open()), then checked on the descriptor itself.
 KeyRead readKey(const QByteArray &path, unsigned char *key)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return KeyRead::Missing;
-        return errno == ELOOP ? KeyRead::Refused : KeyRead::Error;
+        return errno == ELOOP || errno == ENXIO || errno == EWOULDBLOCK ? KeyRead::Refused : KeyRead::Error;
     }
     struct stat st{};
     KeyRead result = KeyRead::Refused;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0600
         && st.st_size == off_t(kKeySize)) {
         size_t got = 0;
         while (got < kKeySize) {
@@ -132,7 +133,15 @@ bool setAside(const QString &path)
     for (int n = 0; n < 1000; ++n) {
         const QByteArray to = QFile::encodeName(n == 0 ? base : base + "-" + QString::number(n));
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            ::chmod(to.constData(), 0600);
+            // Closed to others, but only a regular file of its own: a link
+            // is moved as it is and its target left alone.
+            const int fd = ::open(to.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                struct stat st{};
+                if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+                    ::fchmod(fd, 0600);
+                ::close(fd);
+            }
             return true;
         }
         if (errno != EEXIST)

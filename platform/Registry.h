@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/Exceptions.h"
 
@@ -49,7 +50,13 @@ enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 // created with their children.
 // All instances in the process share one cache per file, behind one mutex, so
 // a write is seen at once by every other instance; each write is flushed to the
-// file before it returns.
+// file before it returns, except inside a TRegistryBatch.
+//
+// Reads with a default (ReadInteger(name, def) and the like) never throw: a
+// missing value gives the default quietly; a value of another kind, or one
+// that does not parse, gives the default and is reported once (ReportRefused).
+// A file with lines that do not parse keeps its good values: the lines are
+// appended to "<file>.rejected" beside it and the file is written clean.
 class TRegistry
 {
 public:
@@ -98,11 +105,55 @@ public:
     bool ReadBool(const QString &name) const;
     void WriteBool(const QString &name, bool value);
 
+    int ReadInteger(const QString &name, int defValue) const;
+    QString ReadString(const QString &name, const QString &defValue) const;
+    QByteArray ReadBinaryData(const QString &name, const QByteArray &defValue) const;
+    double ReadFloat(const QString &name, double defValue) const;
+    bool ReadBool(const QString &name, bool defValue) const;
+
+    // A stored setting that is not used: reported once per process, on stderr
+    // and to the sink a program installs (its log). The value of a name that
+    // looks like a secret is not shown.
+    static void ReportRefused(const QString &keyPath, const QString &name, const QString &value,
+                              const QString &reason);
+    void ReportRefused(const QString &name, const QString &reason) const; // the open key's stored value
+    static void SetRefusalSink(std::function<void(const QString &)> sink);
+    // The text ReportRefused gives (tests, error boxes).
+    static QString RefusalText(const QString &keyPath, const QString &name, const QString &value,
+                               const QString &reason);
+
 private:
     QString Resolve(const QString &path) const;
+    QString StoredText(const QString &name) const;
+    void RefuseStored(const QString &name, const QString &expected) const;
 
     TRootKey FRootKey = HKEY_CURRENT_USER;
     bool FOpen = false;
     bool FReadOnly = false;
     QString FCurrentPath;
+};
+
+// Writes made on this thread while a batch lives reach the file together:
+// one rewrite, one sync, at Commit() (or at the end of the outermost batch).
+// A value that cannot be written costs only itself when written through
+// Try(); the others are still saved. Nested batches join the outer one.
+class TRegistryBatch
+{
+public:
+    TRegistryBatch();
+    ~TRegistryBatch(); // commits when Commit() was not called; reports a failure
+    TRegistryBatch(const TRegistryBatch &) = delete;
+    TRegistryBatch &operator=(const TRegistryBatch &) = delete;
+
+    // Runs one write; a registry failure is reported and remembered, not raised.
+    void Try(const std::function<void()> &write);
+    // Writes the batch's values (outermost batch only); throws
+    // ERegistryException when the file could not be written, or with the
+    // first failure Try() met. The file keeps what it had before on failure.
+    void Commit();
+    QStringList Failures() const { return FFailures; }
+
+private:
+    bool FDone = false;
+    QStringList FFailures;
 };

@@ -127,7 +127,7 @@ void LoadValue(QWidget *w, const QString &name, TRegistry &reg)
     if (!reg.ValueExists(name))
         return;
     if (auto *spin = qobject_cast<QSpinBox *>(w)) {
-        spin->setValue(reg.ReadInteger(name));
+        spin->setValue(reg.ReadInteger(name, spin->value()));
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         if (edit->isReadOnly())
             return;
@@ -137,26 +137,26 @@ void LoadValue(QWidget *w, const QString &name, TRegistry &reg)
                 return; // another user's or damaged: as if missing
             edit->setText(QString::fromUtf8(*plain));
         } else {
-            edit->setText(reg.ReadString(name));
+            edit->setText(reg.ReadString(name, edit->text()));
         }
     } else if (IsEditableMemo(w)) {
-        SetMemoText(w, reg.ReadString(name));
+        SetMemoText(w, reg.ReadString(name, MemoText(w)));
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        int index = reg.ReadInteger(name);
+        int index = reg.ReadInteger(name, combo->currentIndex());
         if (index < 0 || index >= combo->count())
             index = 0;
         QSignalBlocker block(combo);
         combo->setCurrentIndex(index);
     } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
-        check->setChecked(reg.ReadInteger(name) != 0);
+        check->setChecked(reg.ReadBool(name, check->isChecked()));
     } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
-        radio->setChecked(reg.ReadInteger(name) != 0);
+        radio->setChecked(reg.ReadBool(name, radio->isChecked()));
     } else if (auto *group = qobject_cast<TRadioGroup *>(w)) {
-        int index = reg.ReadInteger(name);
+        int index = reg.ReadInteger(name, group->ItemIndex());
         if (index >= 0 && index < group->Count())
             group->SetItemIndex(index);
     } else if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
-        QDateTime value = FromTDateTime(reg.ReadDateTime(name));
+        QDateTime value = FromTDateTime(reg.ReadFloat(name, ToTDateTime(date->dateTime())));
         QSignalBlocker block(date);
         date->setDateTime(value);
     }
@@ -204,7 +204,9 @@ QList<QWidget *> ChildControls(QWidget *control)
 
 void SaveControlParams(const QString &prefix, QWidget *control, TRegistry &reg)
 {
+    TRegistryBatch batch;
     WalkControls(Walk::Save, prefix, control, reg);
+    batch.Commit();
 }
 
 void LoadControlParams(const QString &prefix, QWidget *control, TRegistry &reg)

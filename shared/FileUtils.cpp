@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 
@@ -16,6 +17,26 @@ QByteArray ReadFileData(const QString &FileName)
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Stream read error"));
+    return data;
+}
+
+std::optional<QByteArray> ReadSmallFile(const QString &FileName, qint64 limit)
+{
+    const QFileInfo info(FileName);
+    if (!info.exists())
+        return std::nullopt;
+    QFile f(FileName);
+    // Not a plain file (a FIFO would block the read): as missing.
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s cannot be read as a settings file; it is ignored\n", qPrintable(FileName));
+        return std::nullopt;
+    }
+    QByteArray data = f.read(limit + 1);
+    if (data.size() > limit) {
+        std::fprintf(stderr, "%s is larger than %lld bytes; it is ignored\n", qPrintable(FileName),
+                     static_cast<long long>(limit));
+        return std::nullopt;
+    }
     return data;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "platform/Exceptions.h"
 
@@ -21,6 +22,12 @@ public:
 
 // The whole content of the file, opened read-only; empty for an empty file.
 QByteArray ReadFileData(const QString &FileName);
+
+// A small settings file (locale.ini and the like): its content when it is a
+// regular file of at most limit bytes; nothing when it is missing, and
+// nothing with a message on stderr when it is larger or not a plain file.
+constexpr qint64 SmallFileLimit = 1024 * 1024;
+std::optional<QByteArray> ReadSmallFile(const QString &FileName, qint64 limit = SmallFileLimit);
 
 // The folder part of FileName with a trailing '/' ("/a/b.txt" -> "/a/",
 // "/prog" -> "/"); empty when FileName has no folder.

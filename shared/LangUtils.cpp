@@ -12,6 +12,7 @@
 
 #include "platform/Exceptions.h"
 #include "shared/DriverTypes.h"
+#include "shared/FileUtils.h"
 
 namespace {
 
@@ -197,9 +198,8 @@ QString GetLanguage()
     if (!cache.isEmpty())
         return cache;
     QString lang = QStringLiteral("RU");
-    QFile f(GetLanguageParamsFileName());
-    if (f.exists() && f.open(QIODevice::ReadOnly)) {
-        const QString value = ReadIniValue(f.readAll(), QStringLiteral("Locale"), QStringLiteral("Lang"),
+    if (const auto content = ReadSmallFile(GetLanguageParamsFileName())) {
+        const QString value = ReadIniValue(*content, QStringLiteral("Locale"), QStringLiteral("Lang"),
                                            QStringLiteral("RU"));
         if (value == QLatin1String("EN"))
             lang = value;
@@ -211,12 +211,7 @@ QString GetLanguage()
 void SetLanguage(const QString &Lang)
 {
     const QString fileName = GetLanguageParamsFileName();
-    QByteArray content;
-    {
-        QFile f(fileName);
-        if (f.exists() && f.open(QIODevice::ReadOnly))
-            content = f.readAll();
-    }
+    const QByteArray content = ReadSmallFile(fileName).value_or(QByteArray());
     QSaveFile out(fileName);
     bool ok = out.open(QIODevice::WriteOnly);
     if (ok) {

@@ -20,15 +20,8 @@ QString ReadSetting(TRegistry &reg, bool open, const char *name, const QString &
 {
     if (!open)
         return def;
-    try {
-        if (reg.ValueExists(QLatin1String(name))) {
-            QString value = reg.ReadString(QLatin1String(name));
-            if (!value.isEmpty())
-                return value;
-        }
-    } catch (const std::exception &) {
-    }
-    return def;
+    const QString value = reg.ReadString(QLatin1String(name), QString());
+    return value.isEmpty() ? def : value;
 }
 
 QPixmap PlaceholderLogo(const QString &text)

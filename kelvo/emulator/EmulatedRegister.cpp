@@ -24,7 +24,7 @@ int SettingInt(const char *name, int defValue)
     if (!reg.OpenKeyReadOnly(QString::fromLatin1(SettingsKey)))
         return defValue;
     const QString n = QString::fromLatin1(name);
-    return reg.GetDataType(n) == rdInteger ? reg.ReadInteger(n) : defValue;
+    return reg.ReadInteger(n, defValue);
 }
 
 QString Hex(const QByteArray &bytes)

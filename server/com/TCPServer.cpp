@@ -16,32 +16,31 @@ void TTransportSettings::Load()
         TRegistry reg;
         if (!reg.OpenKeyReadOnly(QString::fromLatin1(TransportSettingsKey)))
             return;
-        if (reg.ValueExists(QStringLiteral("AllowedPeers")))
-            AllowedPeers = reg.ReadString(QStringLiteral("AllowedPeers"));
-        if (reg.ValueExists(QStringLiteral("Principals")))
-            Principals = reg.ReadString(QStringLiteral("Principals"));
-        if (reg.ValueExists(QStringLiteral("MaxConnections"))) {
-            const int v = reg.ReadInteger(QStringLiteral("MaxConnections"));
-            if (v > 0)
-                MaxConnections = v;
-        }
-        if (reg.ValueExists(QStringLiteral("MaxConnectionsPerPeer"))) {
-            const int v = reg.ReadInteger(QStringLiteral("MaxConnectionsPerPeer"));
-            if (v >= 0)
-                MaxConnectionsPerPeer = v;
-        }
-        if (reg.ValueExists(QStringLiteral("BlockTimeout"))) {
-            const int v = reg.ReadInteger(QStringLiteral("BlockTimeout"));
-            if (v > 0)
-                BlockTimeout = v;
-        }
-        if (reg.ValueExists(QStringLiteral("MaxBlockSize"))) {
-            const int v = reg.ReadInteger(QStringLiteral("MaxBlockSize"));
-            if (v >= DataBlock::HeaderSize)
-                MaxBlockSize = v;
-        }
+        // Each value on its own: a refused one keeps its default alone.
+        AllowedPeers = reg.ReadString(QStringLiteral("AllowedPeers"), AllowedPeers);
+        Principals = reg.ReadString(QStringLiteral("Principals"), Principals);
+        const int connections = reg.ReadInteger(QStringLiteral("MaxConnections"), MaxConnections);
+        if (connections > 0)
+            MaxConnections = connections;
+        else
+            reg.ReportRefused(QStringLiteral("MaxConnections"), QStringLiteral("not above 0"));
+        const int perPeer = reg.ReadInteger(QStringLiteral("MaxConnectionsPerPeer"), MaxConnectionsPerPeer);
+        if (perPeer >= 0)
+            MaxConnectionsPerPeer = perPeer;
+        else
+            reg.ReportRefused(QStringLiteral("MaxConnectionsPerPeer"), QStringLiteral("below 0"));
+        const int blockTimeout = reg.ReadInteger(QStringLiteral("BlockTimeout"), BlockTimeout);
+        if (blockTimeout > 0)
+            BlockTimeout = blockTimeout;
+        else
+            reg.ReportRefused(QStringLiteral("BlockTimeout"), QStringLiteral("not above 0"));
+        const int blockSize = reg.ReadInteger(QStringLiteral("MaxBlockSize"), MaxBlockSize);
+        if (blockSize >= DataBlock::HeaderSize)
+            MaxBlockSize = blockSize;
+        else
+            reg.ReportRefused(QStringLiteral("MaxBlockSize"), QStringLiteral("below the block header's size"));
     } catch (const Exception &) {
-        // A value of another kind: the rest keep their defaults.
+        // The key cannot be read: every value keeps its default.
     }
 }
 

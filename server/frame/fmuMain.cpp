@@ -374,7 +374,7 @@ void TfmMain::Apply()
         if (FServer->Update()) {
             btnApply->setEnabled(false);
             if (!FStarting || FFromRegistry)
-                ServerSettings.Save();
+                ServerSettings.Save(FStarting);
         } else {
             ServerSettings = saved;
             FServer->SetPort(saved.TCPPort);

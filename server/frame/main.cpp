@@ -9,20 +9,25 @@
 #include <cstring>
 
 #include "platform/Dialogs.h"
+#include "platform/Registry.h"
 #include "server/com/untDcom.h"
 #include "server/frame/fmuMain.h"
 #include "server/frame/untSignals.h"
 #include "shared/BaseForm.h"
 #include "shared/LangUtils.h"
+#include "shared/LogFile.h"
+#include "shared/ProgramMain.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Refused settings go to the log as well as to stderr.
+    TRegistry::SetRefusalSink([](const QString &text) { GetLogFile()->Error(text); });
     app.setQuitOnLastWindowClosed(false);
     InstallTranslation(TranslationLanguage());
     SetApplicationTitle(QStringLiteral("Zelmo"));
     const QStringList params = app.arguments().mid(1);
-    try {
+    return RunProgram(QStringLiteral("Zelmo"), [&] {
         // Before the server, so that a second signal still ends its stop.
         TTerminationSignals termination([](int sig) {
             std::fprintf(stderr, "zelmo: %s, stopping\n", ::strsignal(sig));
@@ -36,10 +41,7 @@ int main(int argc, char **argv)
         // Without a notification area the window is the only way in.
         if (!QSystemTrayIcon::isSystemTrayAvailable() && !comServer.StartedByCom())
             fmMain.ShowProperties();
+        ProbeMainWindow(&fmMain);
         return app.exec();
-    } catch (const std::exception &e) {
-        MessageBox(QApplication::activeWindow(), QString::fromUtf8(e.what()), QStringLiteral("Zelmo"),
-                   MB_OK | MB_ICONERROR);
-        return 1;
-    }
+    });
 }

@@ -53,7 +53,7 @@ QString TComPort::DevicePathOf(int comNumber)
     }
     TRegistry reg(TRegistry::HKEY_CURRENT_USER);
     if (reg.OpenKeyReadOnly(QString::fromLatin1(DevicePathKey))) {
-        const QString path = reg.ReadString(QStringLiteral("COM") + QString::number(comNumber));
+        const QString path = reg.ReadString(QStringLiteral("COM") + QString::number(comNumber), QString());
         if (!path.isEmpty())
             return path;
     }

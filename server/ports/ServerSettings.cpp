@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 #include "platform/Registry.h"
 
 TServerSettings ServerSettings;
@@ -43,6 +45,7 @@ TServerSettings &TServerSettings::operator=(const TServerSettings &other)
     AutoPortClose = other.AutoPortClose.load();
     AutoRecCancel = other.AutoRecCancel.load();
     CloseTimeout = other.CloseTimeout.load();
+    Refused = other.Refused.load();
     return *this;
 }
 
@@ -53,46 +56,82 @@ void TServerSettings::SetDefaults()
     AutoPortClose = false;
     AutoRecCancel = false;
     CloseTimeout = DefCloseTimeout;
+    Refused = 0;
 }
+
+namespace {
+
+// A stored integer of the name, or nothing: missing quietly, of another kind
+// or out of range reported (once) and marked refused.
+std::optional<int> StoredInt(const TRegistry &reg, const char *name, bool (*valid)(long long), const char *range,
+                             unsigned bit, unsigned &refused)
+{
+    const QString n = QLatin1String(name);
+    if (!reg.ValueExists(n))
+        return std::nullopt;
+    if (reg.GetDataType(n) != rdInteger) {
+        reg.ReportRefused(n, QStringLiteral("an integer expected"));
+        refused |= bit;
+        return std::nullopt;
+    }
+    const int v = reg.ReadInteger(n, 0);
+    if (valid && !valid(v)) {
+        reg.ReportRefused(n, QStringLiteral("out of range %1").arg(QLatin1String(range)));
+        refused |= bit;
+        return std::nullopt;
+    }
+    return v;
+}
+
+} // namespace
 
 void TServerSettings::Load()
 {
     SetDefaults();
+    unsigned refused = 0;
     try {
         TRegistry reg(TRegistry::HKEY_CURRENT_USER);
         if (!reg.OpenKeyReadOnly(QString::fromLatin1(ServerSettingsKey)))
             return;
-        if (reg.ValueExists("AutoRecCancel"))
-            AutoRecCancel = reg.ReadBool("AutoRecCancel");
-        if (reg.ValueExists("AutoPortClose"))
-            AutoPortClose = reg.ReadBool("AutoPortClose");
-        if (reg.ValueExists("CloseTimeout")) {
-            const int v = reg.ReadInteger("CloseTimeout");
-            CloseTimeout = ValidCloseTimeoutMs(v) ? v : DefCloseTimeout;
-        }
-        if (reg.ValueExists("TCPEnabled"))
-            TCPEnabled = reg.ReadBool("TCPEnabled");
-        if (reg.ValueExists("TCPPort")) {
-            const int v = reg.ReadInteger("TCPPort");
-            TCPPort = ValidTCPPort(v) ? v : DefTCPPort;
-        }
-    } catch (...) {
-        // What was read so far stays; the rest keeps its default.
+        // Each value on its own: a refused one takes its default alone.
+        if (auto v = StoredInt(reg, "AutoRecCancel", nullptr, "", RefusedAutoRecCancel, refused))
+            AutoRecCancel = *v != 0;
+        if (auto v = StoredInt(reg, "AutoPortClose", nullptr, "", RefusedAutoPortClose, refused))
+            AutoPortClose = *v != 0;
+        if (auto v = StoredInt(reg, "CloseTimeout", ValidCloseTimeoutMs, "0-32767000", RefusedCloseTimeout, refused))
+            CloseTimeout = *v;
+        if (auto v = StoredInt(reg, "TCPEnabled", nullptr, "", RefusedTCPEnabled, refused))
+            TCPEnabled = *v != 0;
+        if (auto v = StoredInt(reg, "TCPPort", ValidTCPPort, "0-65535", RefusedTCPPort, refused))
+            TCPPort = *v;
+    } catch (const std::exception &) {
+        // The key cannot be read: what was read so far stays.
     }
+    Refused = refused;
 }
 
-void TServerSettings::Save()
+void TServerSettings::Save(bool keepRefused)
 {
+    const unsigned skip = keepRefused ? Refused.load() : 0u;
     try {
         TRegistry reg(TRegistry::HKEY_CURRENT_USER);
         if (!reg.OpenKey(QString::fromLatin1(ServerSettingsKey), true))
             return;
-        reg.WriteBool("AutoRecCancel", AutoRecCancel);
-        reg.WriteBool("AutoPortClose", AutoPortClose);
-        reg.WriteInteger("CloseTimeout", CloseTimeout);
-        reg.WriteInteger("TCPPort", TCPPort);
-        reg.WriteBool("TCPEnabled", TCPEnabled);
-    } catch (...) {
+        TRegistryBatch batch;
+        auto put = [&](const char *name, int value, unsigned bit) {
+            if (!(skip & bit))
+                batch.Try([&] { reg.WriteInteger(QLatin1String(name), value); });
+        };
+        put("AutoRecCancel", AutoRecCancel ? 1 : 0, RefusedAutoRecCancel);
+        put("AutoPortClose", AutoPortClose ? 1 : 0, RefusedAutoPortClose);
+        put("CloseTimeout", CloseTimeout, RefusedCloseTimeout);
+        put("TCPPort", TCPPort, RefusedTCPPort);
+        put("TCPEnabled", TCPEnabled ? 1 : 0, RefusedTCPEnabled);
+        batch.Commit();
+        if (!keepRefused)
+            Refused = 0;
+    } catch (const std::exception &e) {
+        qWarning("Server settings not saved: %s", e.what());
     }
 }
 

@@ -20,6 +20,16 @@ struct TServerSettings
     std::atomic<bool> AutoPortClose{false};
     std::atomic<bool> AutoRecCancel{false};
     std::atomic<int> CloseTimeout{DefCloseTimeout};
+    // Stored values Load() refused (of another kind, out of range): a save
+    // at start-up leaves them as they are in the file.
+    enum : unsigned {
+        RefusedAutoRecCancel = 1,
+        RefusedAutoPortClose = 2,
+        RefusedCloseTimeout = 4,
+        RefusedTCPEnabled = 8,
+        RefusedTCPPort = 16,
+    };
+    std::atomic<unsigned> Refused{0};
 
     TServerSettings() = default;
     TServerSettings(const TServerSettings &other) { *this = other; }
@@ -28,7 +38,9 @@ struct TServerSettings
     void SetDefaults();
     // From "\SOFTWARE\Ostrevan\Kelvo\A4\Params" of the current user.
     void Load();
-    void Save();
+    // keepRefused: the start-up apply, which writes no default over a value
+    // it refused; any other save writes every value and clears the marks.
+    void Save(bool keepRefused = false);
     // The program's parameters (without the program's own name).
     void ParseCommandLine(const QStringList &params);
     void ParseCommandLine();

@@ -111,11 +111,11 @@ std::optional<int> ReadIntValue(TRegistry &reg, const QString &name)
 {
     if (!reg.ValueExists(name))
         return std::nullopt;
-    try {
-        return reg.ReadInteger(name);
-    } catch (const std::exception &) {
+    if (reg.GetDataType(name) != rdInteger) {
+        reg.ReportRefused(name, QStringLiteral("an integer expected"));
         return std::nullopt; // a value of another kind reads as missing
     }
+    return reg.ReadInteger(name, 0);
 }
 
 } // namespace
@@ -627,13 +627,15 @@ void TfmMain::SaveParams()
     TRegistry reg;
     if (!reg.OpenKey(TestBenchParamKey(), true))
         return;
+    // One file rewrite for all values; one that fails costs only itself.
+    TRegistryBatch batch;
     SaveControlParams(QStringLiteral("fmMain"), this, reg);
-    reg.WriteInteger(QStringLiteral("PageIndex"), ListBox->currentRow());
-    reg.WriteInteger(QStringLiteral("TabIndex"), GetTabIndex());
-    reg.WriteInteger(QStringLiteral("MPWidth"), width());
-    reg.WriteInteger(QStringLiteral("MPHeigth"), height());
-    reg.WriteInteger(QStringLiteral("MPTop"), y());
-    reg.WriteInteger(QStringLiteral("MPLeft"), x());
+    const std::pair<const char *, int> values[] = {
+        {"PageIndex", ListBox->currentRow()}, {"TabIndex", GetTabIndex()}, {"MPWidth", width()},
+        {"MPHeigth", height()}, {"MPTop", y()}, {"MPLeft", x()}};
+    for (const auto &[name, value] : values)
+        batch.Try([&] { reg.WriteInteger(QLatin1String(name), value); });
+    batch.Commit();
 }
 
 int TfmMain::GetTabIndex()

@@ -33,7 +33,7 @@ protected:
     }
     QStringList asideFiles() const
     {
-        return QDir(dir.path() + "/Ostrevan").entryList({"protect.key.refused-*"}, QDir::Files);
+        return QDir(dir.path() + "/Ostrevan").entryList({"protect.key.refused-*"}, QDir::Files | QDir::System);
     }
     QByteArray keyBytes() const
     {
@@ -122,6 +122,11 @@ TEST_F(ProtectedDataTest, UnsafeKeyFileIsSetAsideNotUsedNorDeleted)
     const Case cases[] = {
         {"readable by others", [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0644); }},
         {"group-writable", [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0620); }},
+        {"read-only", [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0400); }},
+        {"a FIFO", [&] { // would block a plain open()
+             QFile::remove(keyFile);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0);
+         }},
         {"too short", [&] {
              QFile f(keyFile);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -134,7 +139,7 @@ TEST_F(ProtectedDataTest, UnsafeKeyFileIsSetAsideNotUsedNorDeleted)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(oldKey);
              f.close();
-             ::chmod(QFile::encodeName(target).constData(), 0600);
+             ::chmod(QFile::encodeName(target).constData(), 0644);
              QFile::remove(keyFile);
              ASSERT_TRUE(QFile::link(target, keyFile));
          }},
@@ -162,6 +167,8 @@ TEST_F(ProtectedDataTest, UnsafeKeyFileIsSetAsideNotUsedNorDeleted)
         EXPECT_NE(keyBytes(), oldKey) << c.what;
         EXPECT_EQ(asideFiles().size(), ++aside) << c.what;
     }
+    // Setting the link aside changed nothing of the file it points to.
+    EXPECT_EQ(modeOf(dir.path() + "/elsewhere.key"), 0644u);
 }
 
 TEST_F(ProtectedDataTest, FirstUseFromManyThreadsGivesOneKey)

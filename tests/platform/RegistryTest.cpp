@@ -340,3 +340,148 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Collects what the registry reports as refused, for one test.
+class RefusalLog
+{
+public:
+    RefusalLog()
+    {
+        TRegistry::SetRefusalSink([this](const QString &text) { lines << text; });
+    }
+    ~RefusalLog() { TRegistry::SetRefusalSink(nullptr); }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(RegistryTest, ReadsWithADefaultGiveItForAnotherKindAndReportOnce)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kParam, true));
+        reg.WriteString("s", "text");
+        reg.WriteInteger("i", 42);
+        reg.WriteBinaryData("b", QByteArray("\x01\x02", 2));
+        reg.WriteBinaryData("f", QByteArray(3, '\0')); // not 8 bytes
+    }
+    RefusalLog log;
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kParam));
+    // Each stored kind read as every other kind.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(reg.ReadInteger("s", 7), 7);
+        EXPECT_EQ(reg.ReadInteger("b", 7), 7);
+        EXPECT_EQ(reg.ReadInteger("i", 7), 42);
+        EXPECT_EQ(reg.ReadBool("s", true), true);
+        EXPECT_EQ(reg.ReadString("i", "def"), "def");
+        EXPECT_EQ(reg.ReadString("b", "def"), "def");
+        EXPECT_EQ(reg.ReadString("s", "def"), "text");
+        EXPECT_EQ(reg.ReadBinaryData("s", "def"), QByteArray("def"));
+        EXPECT_EQ(reg.ReadBinaryData("i", "def"), QByteArray("def"));
+        EXPECT_EQ(reg.ReadFloat("f", 2.5), 2.5);
+        EXPECT_EQ(reg.ReadFloat("i", 2.5), 2.5);
+        EXPECT_EQ(reg.ReadInteger("missing", 9), 9);
+        EXPECT_EQ(reg.ReadString("missing", "m"), "m");
+    }
+    // One line per refused value, whatever the number of reads; the missing
+    // one is not refused.
+    EXPECT_EQ(log.lines.size(), 4) << log.lines.join('\n').toStdString();
+    const QString first = log.lines.value(0);
+    EXPECT_TRUE(first.contains("\\SOFTWARE\\Ostrevan\\Tests\\Kelvo\\A4\\Param\\s")) << first.toStdString();
+    EXPECT_TRUE(first.contains("text \"text\"")) << first.toStdString();
+    EXPECT_TRUE(first.contains("an integer expected")) << first.toStdString();
+}
+
+TEST_F(RegistryTest, RefusalsHideTheValuesOfSecrets)
+{
+    const QString text = TRegistry::RefusalText("\\K", "SysAdminPassword", "integer 30", "text expected");
+    EXPECT_FALSE(text.contains("30")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\\K\\SysAdminPassword")) << text.toStdString();
+}
+
+TEST_F(RegistryTest, UnparsedLinesAreSetAsideAndTheGoodValuesKept)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kParam, true));
+        reg.WriteInteger("PageIndex", 3);
+        reg.WriteString("Name", "kept");
+    }
+    TRegistry::SetStorageFolder(QString()); // closes the file
+    const QString path = dir.path() + "/HKEY_CURRENT_USER.ini";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("\x01\xfe\xff garbage \x7f\x02\n", 16));
+    }
+    reload();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kParam, false));
+    EXPECT_EQ(reg.ReadInteger("PageIndex"), 3);
+    EXPECT_EQ(reg.ReadString("Name"), "kept");
+
+    // The line is kept aside, the file written clean, and saves work again.
+    QFile aside(path + ".rejected");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(aside.readAll().contains("garbage"));
+    QFile clean(path);
+    ASSERT_TRUE(clean.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(clean.readAll().contains("garbage"));
+    EXPECT_NO_THROW(reg.WriteInteger("PageIndex", 4));
+    reload();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey(kParam, false));
+    EXPECT_EQ(again.ReadInteger("PageIndex"), 4);
+    EXPECT_EQ(again.ReadString("Name"), "kept");
+}
+
+TEST_F(RegistryTest, ABatchWritesTheFileOnceAtItsCommit)
+{
+    const QString path = dir.path() + "/HKEY_CURRENT_USER.ini";
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kParam, true));
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        TRegistryBatch batch;
+        for (int i = 0; i < 50; ++i)
+            reg.WriteInteger(QString("v%1").arg(i), i);
+        EXPECT_EQ(reg.ReadInteger("v49"), 49); // seen at once in the process
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before); // not yet in the file
+        batch.Commit();
+    }
+    reload();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey(kParam, false));
+    EXPECT_EQ(again.ReadInteger("v0"), 0);
+    EXPECT_EQ(again.ReadInteger("v49"), 49);
+}
+
+TEST_F(RegistryTest, AFailingWriteInTheMiddleOfABatchKeepsTheEarlierValues)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kParam, true));
+    TRegistry readOnly;
+    ASSERT_TRUE(readOnly.OpenKeyReadOnly(kParam));
+    TRegistryBatch batch;
+    batch.Try([&] { reg.WriteInteger("First", 1); });
+    batch.Try([&] { readOnly.WriteInteger("Middle", 2); }); // cannot be written
+    batch.Try([&] { reg.WriteInteger("Last", 3); });
+    ASSERT_EQ(batch.Failures().size(), 1);
+    EXPECT_TRUE(batch.Failures().first().contains("Failed to set data for 'Middle'"));
+    EXPECT_THROW(batch.Commit(), ERegistryException);
+
+    reload();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey(kParam, false));
+    EXPECT_EQ(again.ReadInteger("First"), 1);
+    EXPECT_EQ(again.ReadInteger("Last"), 3);
+    EXPECT_FALSE(again.ValueExists("Middle"));
+}

@@ -7,10 +7,12 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 #include "shared/DriverTypes.h"
+#include "shared/FileUtils.h"
 #include "shared/LangUtils.h"
 #include "shared/PrinterTypes.h"
 #include "shared/untTypes.h"
@@ -212,4 +214,26 @@ TEST(TranslationLanguage, FollowsTheEnvironmentLikeGettext)
         else
             qputenv(names[i], saved[i]);
     }
+}
+
+TEST_F(LangUtilsTest, ALocaleIniOverTheBoundOrNotAPlainFileReadsAsMissing)
+{
+    const QByteArray head = "[Locale]\r\nLang=EN\r\n";
+    struct Case { const char *what; qint64 size; const char *lang; };
+    const Case cases[] = {
+        {"at the bound", SmallFileLimit, "EN"},
+        {"one byte over", SmallFileLimit + 1, "RU"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLocaleIni(head + QByteArray(c.size - head.size(), ';'));
+        ClearLanguageCache();
+        EXPECT_EQ(GetLanguage(), QString::fromLatin1(c.lang));
+    }
+    // A FIFO would block a read: it is not opened at all.
+    QFile::remove(GetLanguageParamsFileName());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(GetLanguageParamsFileName()).constData(), 0600), 0);
+    ClearLanguageCache();
+    EXPECT_EQ(GetLanguage(), QStringLiteral("RU"));
+    EXPECT_FALSE(ReadSmallFile(GetLanguageParamsFileName()).has_value());
 }

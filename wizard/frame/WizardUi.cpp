@@ -135,8 +135,8 @@ void DigitsOnly(QLineEdit *edit)
 QString DefaultSysAdminPassword()
 {
     TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia"))
-        && reg.ValueExists(QStringLiteral("SysAdminPassword")))
-        return reg.ReadString(QStringLiteral("SysAdminPassword"));
-    return QStringLiteral("30");
+    const QString def = QStringLiteral("30");
+    if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia")))
+        return reg.ReadString(QStringLiteral("SysAdminPassword"), def);
+    return def;
 }

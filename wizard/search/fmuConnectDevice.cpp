@@ -44,11 +44,23 @@ TfmConnectDevice::TfmConnectDevice(QWidget *parent) : TParamPage(parent)
 void TfmConnectDevice::PageShow()
 {
     lblInfo->hide();
+    bool failed = false;
+    QString cause;
     try {
         CreateDriver();
+    } catch (const std::exception &e) {
+        failed = true;
+        cause = QString::fromUtf8(e.what());
     } catch (...) {
-        lblInfo->setText(QStringLiteral("Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже ")
-                         + MinDriverVersionText() + QStringLiteral(" и перезапустите приложение"));
+        failed = true;
+    }
+    if (failed) {
+        // The cause on a line of its own: the fixed text alone hides it.
+        QString text = QStringLiteral("Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже ")
+                       + MinDriverVersionText() + QStringLiteral(" и перезапустите приложение");
+        if (!cause.isEmpty())
+            text += QStringLiteral("\r\n") + cause;
+        lblInfo->setText(text);
         Controller().EnableNext(false);
         Controller().EnableSettings(false);
         lblInfo->show();

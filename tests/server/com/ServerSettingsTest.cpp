@@ -105,20 +105,32 @@ TEST_F(ServerSettingsTest, LoadRangeChecksNumbers)
     }
 }
 
-TEST_F(ServerSettingsTest, LoadStopsAtAValueOfAnotherType)
+TEST_F(ServerSettingsTest, AMistypedValueTakesItsDefaultAloneAndStaysStored)
 {
-    // Read in the order AutoRecCancel, AutoPortClose, CloseTimeout,
-    // TCPEnabled, TCPPort: the values after the bad one keep their defaults.
     WriteKey([](TRegistry &r) {
-        r.WriteInteger("AutoRecCancel", 1);
+        r.WriteString("AutoRecCancel", "yes");
         r.WriteInteger("AutoPortClose", 1);
         r.WriteString("CloseTimeout", "30");
         r.WriteInteger("TCPEnabled", 1);
-        r.WriteInteger("TCPPort", 2002);
+        r.WriteInteger("TCPPort", 70000);
     });
     TServerSettings s = Dirty();
     s.Load();
-    ExpectSettings(s, {211, false, true, true, 10000});
+    ExpectSettings(s, {211, true, true, false, 10000});
+
+    // The start-up apply writes back what it read, never a default over a
+    // refused value; a save by the user writes every value.
+    s.Save(true);
+    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ServerSettingsKey));
+    EXPECT_EQ(reg.ReadString("AutoRecCancel"), "yes");
+    EXPECT_EQ(reg.ReadString("CloseTimeout"), "30");
+    EXPECT_EQ(reg.ReadInteger("TCPPort"), 70000);
+    EXPECT_EQ(reg.ReadInteger("AutoPortClose"), 1);
+    s.Save(false);
+    EXPECT_EQ(reg.ReadInteger("AutoRecCancel"), 0);
+    EXPECT_EQ(reg.ReadInteger("CloseTimeout"), 10000);
+    EXPECT_EQ(reg.ReadInteger("TCPPort"), 211);
 }
 
 TEST_F(ServerSettingsTest, SaveWritesTheFiveValuesThatLoadReads)

@@ -444,7 +444,7 @@ TEST_F(DriverTest, WorkerKeepsItsInstanceAfterFreeDriver)
     std::mutex m;
     std::condition_variable cv;
     bool fetched = false, freed = false;
-    int workerCode = -100;
+    std::atomic<int> workerCode{-100}; // QThread::wait() is no ordering ThreadSanitizer sees
     std::weak_ptr<TDriver> workerInstance;
 
     QThread *worker = QThread::create([&] {
@@ -475,7 +475,7 @@ TEST_F(DriverTest, WorkerKeepsItsInstanceAfterFreeDriver)
     cv.notify_all();
     ASSERT_TRUE(worker->wait(QDeadlineTimer(10000)));
     delete worker;
-    EXPECT_EQ(workerCode, 0);
+    EXPECT_EQ(workerCode.load(), 0);
     // The worker's hold goes with its thread's exit, which may end just after wait().
     QDeadlineTimer deadline(10000);
     while (!workerInstance.expired() && !deadline.hasExpired())
