@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTime>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -87,29 +86,6 @@ const TButtonRow<T> Buttons[] = {
     {"btnReadRegistrationTag", "Запрос тега документа о регистрации", nullptr, &T::btnReadRegistrationTagClick},
 };
 
-// A maximum length that limits what is typed or pasted but, unlike the
-// edit's own, never cuts a text that is already longer (the length check
-// must see it).
-class TTypedLengthValidator : public QValidator
-{
-public:
-    explicit TTypedLengthValidator(QLineEdit *edit) : QValidator(edit), FLength(int(edit->text().size()))
-    {
-        // The edit holds the candidate while it is checked: remember the text it had.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { FLength = int(text.size()); });
-    }
-    void SetMaxLength(int value) { FMaxLength = value; }
-
-    State validate(QString &input, int &) const override
-    {
-        return input.size() <= FMaxLength || input.size() <= FLength ? Acceptable : Invalid;
-    }
-
-private:
-    int FLength;
-    int FMaxLength = 32767;
-};
-
 QString DateToStr(TDateTime value)
 {
     return QLocale().toString(QDate(1899, 12, 30).addDays(qint64(std::floor(value))), QLocale::ShortFormat);
@@ -175,7 +151,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *owner) : TPage(owner)
 
     // Registration data.
     edtINN = edit("edtINN", "123456789012");
-    edtINN->setValidator(new TTypedLengthValidator(edtINN));
+    SetTypedMaxLength(edtINN, 32767);
     SetNumberKeys(edtINN);
     cbINNType = new QComboBox(content);
     cbINNType->setObjectName(QStringLiteral("cbINNType"));
