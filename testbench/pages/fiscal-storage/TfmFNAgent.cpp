@@ -111,7 +111,7 @@ TfmFNAgent::TfmFNAgent(QWidget *owner) : TPage(owner)
 {
     setObjectName(QStringLiteral("fmFNAgent"));
     setWindowTitle(QStringLiteral("Агент"));
-    resize(620, 560);
+    resize(800, 560);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("pnlContent"));
@@ -123,7 +123,7 @@ TfmFNAgent::TfmFNAgent(QWidget *owner) : TPage(owner)
     rbTagsDocument->setObjectName(QStringLiteral("rbTagsDocument"));
 
     auto *signs = new QGridLayout;
-    signs->setHorizontalSpacing(12);
+    signs->setHorizontalSpacing(8);
     signs->setVerticalSpacing(4);
     for (int i = 0; i < 7; ++i) {
         chkAgent[i] = new QCheckBox(QString::fromUtf8(AgentCaptions[i]), content);
@@ -166,6 +166,9 @@ TfmFNAgent::TfmFNAgent(QWidget *owner) : TPage(owner)
     fieldRow(innLine, 0, "ИНН поставщика:", edtSupplierINN, chkUse1226, QStringLiteral("1226"), 12, content);
     edtSupplierINN->setObjectName(QStringLiteral("edtSupplierINN"));
     innLine->setColumnStretch(1, 1);
+    // In line with the fields inside the two groups.
+    const QMargins inside = agentGrid->contentsMargins();
+    innLine->setContentsMargins(inside.left() + 2, 0, inside.right() + 2, 0);
 
     auto *supplierBox = new QGroupBox(QStringLiteral("Данные поставщика"), content);
     supplierBox->setObjectName(QStringLiteral("gbSupplierData"));
@@ -180,8 +183,10 @@ TfmFNAgent::TfmFNAgent(QWidget *owner) : TPage(owner)
     const QList<QLabel *> labels = content->findChildren<QLabel *>();
     for (QLabel *label : labels)
         labelWidth = std::max(labelWidth, label->sizeHint().width());
-    for (QGridLayout *grid : {agentGrid, innLine, supplierGrid})
+    for (QGridLayout *grid : {agentGrid, innLine, supplierGrid}) {
         grid->setColumnMinimumWidth(0, labelWidth);
+        grid->setHorizontalSpacing(6);
+    }
 
     auto *note = new QLabel(QStringLiteral("* Можно указать несколько телефонных номеров, разделив их запятой"), content);
     note->setObjectName(QStringLiteral("lblNote"));
