@@ -210,6 +210,7 @@ TfmFNOperation::TfmFNOperation(QWidget *owner) : TPage(owner)
     edtName = edit("edtName", "Товар", 4096, "StringforPrinting", "Наименование предмета расчета");
     edtName->setFont(fixed);
     edtPrice = amount("edtPrice", "Price");
+    edtPrice->setText(QStringLiteral("100"));
     chkSumm1EnabledPosition = box("chkSumm1EnabledPosition", "Сумма:", "Summ1Enabled");
     edtSumm1Position = amount("edtSumm1Position", "Summ1", "Рассчитананя пользователем сумма позиции");
     chbTaxValue = box("chbTaxValue", "Налог:", "TaxValueEnabled");

@@ -1,0 +1,355 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "testbench/frame/untPages.h"
+#include "testbench/pages/fiscal-storage/TfmExPayments.h"
+#include "testbench/pages/fiscal-storage/TfmFNAgent.h"
+#include "testbench/pages/fiscal-storage/TfmFNOperation.h"
+
+namespace {
+
+const QString BadAmount = QStringLiteral("Некорректное значение в поле\r\n\"%1\"");
+const QString TooLong = QStringLiteral("Некорректное значение в поле \"%1\"");
+const QString NotAFloat = QStringLiteral("'%1' is not a valid floating point value");
+
+// The receipt page and the agent page in one page list, the extra-payment
+// dialog as the program has it.
+class FNOperationPageTest : public FiscalPageTest
+{
+protected:
+    void SetUp() override
+    {
+        FiscalPageTest::SetUp();
+        exPayments = std::make_unique<TfmExPayments>();
+        fmExPayments = exPayments.get();
+        pages = std::make_unique<TPages>();
+        page = new TfmFNOperation;
+        page->SetOwner(pages.get());
+        agent = new TfmFNAgent;
+        agent->SetOwner(pages.get());
+    }
+
+    void TearDown() override
+    {
+        pages.reset();
+        fmExPayments = nullptr;
+        exPayments.reset();
+        FiscalPageTest::TearDown();
+    }
+
+    QStringList Memo() const { return Lines(page->memResult); }
+
+    QStringList ClickAndLog(QPushButton *button)
+    {
+        device->ClearLog();
+        answers.Clear();
+        Click(button);
+        return device->Sequence();
+    }
+
+    // The position's writes with the page's initial values.
+    static QStringList DefaultPosition()
+    {
+        return {"TaxValueEnabled=false", "Summ1Enabled=false", "CheckType=1", "TaxValue=0", "Tax1=1", "Summ1=0",
+                "PaymentTypeSign=1", "PaymentItemSign=1", "Department=0", "Price=100", "Quantity=1",
+                "StringForPrinting=Товар", "MeasureUnit=0", "DivisionalQuantity=false", "Numerator=1",
+                "Denominator=1", "FNOperation"};
+    }
+
+    std::shared_ptr<ScriptedDevice> device;
+    std::unique_ptr<TfmExPayments> exPayments;
+    std::unique_ptr<TPages> pages;
+    TfmFNOperation *page = nullptr;
+    TfmFNAgent *agent = nullptr;
+};
+
+class FNOperationScriptedTest : public FNOperationPageTest
+{
+protected:
+    void SetUp() override
+    {
+        FNOperationPageTest::SetUp();
+        device = UseScriptedDevice();
+    }
+};
+
+TEST_F(FNOperationScriptedTest, PositionWritesItsPropertiesInOrder)
+{
+    page->memResult->setPlainText("old");
+    EXPECT_EQ(ClickAndLog(page->btnFNOperation), DefaultPosition());
+    EXPECT_TRUE(Memo().isEmpty());
+
+    // Every list sends its own value; the boxes and the fraction go as they are.
+    page->chbTaxValue->setChecked(true);
+    page->chkSumm1EnabledPosition->setChecked(true);
+    page->edtTaxValue->setText("1,5");
+    page->edtSumm1Position->setText("99.99");
+    page->cbCheckType->setCurrentIndex(3);
+    page->cbTax1->setCurrentIndex(11);
+    page->cbPaymentTypeSign->setCurrentIndex(6);
+    page->cbPaymentItemSign->setCurrentIndex(page->cbPaymentItemSign->count() - 4);
+    page->cbMeasureUnit->setCurrentIndex(page->cbMeasureUnit->count() - 1);
+    page->cbDepartment->setCurrentIndex(16);
+    page->edtPrice->setText("12,345");
+    page->edtQuantity->setText("0,25");
+    page->edtName->setText("Работа");
+    page->chkDivisionalQuantity->setChecked(true);
+    page->edtNumerator->setText("1");
+    page->edtDenominator->setText("3");
+    EXPECT_EQ(ClickAndLog(page->btnFNOperation),
+              QStringList({"TaxValueEnabled=true", "Summ1Enabled=true", "CheckType=4", "TaxValue=1.5", "Tax1=12",
+                           "Summ1=99.99", "PaymentTypeSign=7", "PaymentItemSign=30", "Department=16", "Price=12.35",
+                           "Quantity=0.25", "StringForPrinting=Работа", "MeasureUnit=255",
+                           "DivisionalQuantity=true", "Numerator=1", "Denominator=3", "FNOperation"}));
+    // The result of the plain position is not tested.
+    device->SetResults(KelvoOp::FNOperation, {2});
+    EXPECT_EQ(ClickAndLog(page->btnFNOperation).last(), "FNOperation");
+    EXPECT_TRUE(answers.Texts().isEmpty());
+}
+
+TEST_F(FNOperationScriptedTest, ReceiptTypesMapForOpeningAndPosition)
+{
+    const int opening[] = {0, 2, 1, 3};
+    for (int entry = 0; entry < 4; ++entry) {
+        SCOPED_TRACE(entry);
+        page->cbCheckType->setCurrentIndex(entry);
+        EXPECT_EQ(ClickAndLog(page->btnOpenCheck), QStringList({QStringLiteral("CheckType=%1").arg(opening[entry]),
+                                                                "OpenCheck"}));
+        EXPECT_EQ(ClickAndLog(page->btnFNOpenCorrectionReceipt),
+                  QStringList({QStringLiteral("CheckType=%1").arg(opening[entry]), "FNOpenCheckCorrection"}));
+        EXPECT_EQ(ClickAndLog(page->btnFNOperation).value(2), QStringLiteral("CheckType=%1").arg(entry + 1));
+    }
+}
+
+// The quantity and the amounts under a point and a comma locale: what is sent,
+// or the message and no operation.
+TEST_F(FNOperationScriptedTest, QuantityAndAmountsByCase)
+{
+    struct Case
+    {
+        const char *name;
+        QLocale::Language language;
+        bool combined; // "Добавить позицию v2 + Агент*"
+        QString quantity;
+        QString price;
+        bool fractional;
+        QString sent;  // the Quantity or Price written, empty when refused
+        QString error; // the message, empty for none
+    };
+    const QString longText(1025, QLatin1Char('1'));
+    const Case cases[] = {
+        {"comma under point", QLocale::English, false, "1,5", "100", false, "Quantity=1.5", {}},
+        {"comma under point, single parse", QLocale::English, true, "1,5", "100", false, {}, NotAFloat.arg("1,5")},
+        {"point under comma", QLocale::Russian, false, "1.5", "100", false, "Quantity=1.5", {}},
+        {"locale's own", QLocale::Russian, true, "2,5", "100", false, "Quantity=2.5", {}},
+        {"group and point", QLocale::English, false, "1,000.5", "100", false, {}, NotAFloat.arg("1.000.5")},
+        {"group and point, comma locale", QLocale::Russian, false, "1,000.5", "100", false, {},
+         NotAFloat.arg("1.000.5")},
+        {"empty quantity", QLocale::Russian, false, "", "100", false, {}, NotAFloat.arg("")},
+        {"1025 characters", QLocale::Russian, false, longText, "100", false, {}, TooLong.arg("Количество")},
+        {"empty price", QLocale::Russian, false, "1", "", false, {}, BadAmount.arg("Price")},
+        {"price rounded", QLocale::Russian, false, "1", "12,345", false, "Price=12.35", {}},
+        {"fractional: still parsed", QLocale::Russian, false, "2", "100", true, "Quantity=2", {}},
+        {"fractional: a bad quantity stops", QLocale::Russian, false, "x", "100", true, {}, NotAFloat.arg("x")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(QLocale(c.language));
+        page->edtQuantity->setText(c.quantity);
+        page->edtPrice->setText(c.price);
+        page->chkDivisionalQuantity->setChecked(c.fractional);
+        EXPECT_EQ(page->edtQuantity->isEnabled(), !c.fractional);
+        const QStringList log = ClickAndLog(c.combined ? page->btnFNOperationAgent : page->btnFNOperation);
+        EXPECT_EQ(answers.Texts(), c.error.isEmpty() ? QStringList() : QStringList{c.error});
+        EXPECT_EQ(log.contains("FNOperation"), c.error.isEmpty());
+        if (!c.sent.isEmpty())
+            EXPECT_TRUE(log.contains(c.sent)) << log.join(' ').toStdString();
+        EXPECT_TRUE(page->btnFNOperation->isEnabled());
+    }
+}
+
+TEST_F(FNOperationScriptedTest, ClosingsWriteTheirVersionsSumsAndTheDialogsConfirmedOnes)
+{
+    page->edtSumm1->setText("300");
+    page->edtSumm2->setText("1,5");
+    page->edtSumm14->setText("14");
+    for (int n = 1; n <= 12; ++n)
+        page->findChild<QLineEdit *>(QString(n == 9 ? "EdtTaxValue%1" : "edtTaxValue%1").arg(n))
+            ->setText(QString::number(n));
+    page->edtRoundingSumm->setText("7");
+    page->cbTaxSystem->setCurrentIndex(4);
+    exPayments->Field(3)->setText("3");
+    exPayments->Field(13)->setText("13,13");
+    exPayments->UpdateObject(); // as its OK does
+    exPayments->Field(3)->setText("333"); // typed, never confirmed
+
+    QStringList v2 = {"Summ1=300", "Summ2=1.5", "Summ3=3"};
+    for (int n = 4; n <= 12; ++n)
+        v2 << QStringLiteral("Summ%1=0").arg(n);
+    v2 << "Summ13=13.13" << "Summ14=14" << "Summ15=0" << "Summ16=0";
+    for (int n = 1; n <= 6; ++n)
+        v2 << QStringLiteral("TaxValue%1=%1").arg(n);
+    v2 << "RoundingSumm=7" << "TaxType=32" << "StringForPrinting=Строка для печати" << "FNCloseCheckEx";
+    EXPECT_EQ(ClickAndLog(page->btnFNCloseCheckEx), v2);
+    EXPECT_EQ(page->ExPayments()[3], 30000);
+
+    const struct
+    {
+        QPushButton *button;
+        int vatCount;
+        const char *op;
+    } versions[] = {{page->FNCloseCheckEx3, 10, "FNCloseCheckEx3"}, {page->FNCloseCheckEx4, 12, "FNCloseCheckEx4"}};
+    for (const auto &v : versions) {
+        SCOPED_TRACE(v.op);
+        const QStringList log = ClickAndLog(v.button);
+        for (int n = 1; n <= 12; ++n)
+            EXPECT_EQ(log.contains(QStringLiteral("TaxValue%1=%1").arg(n)), n <= v.vatCount) << n;
+        EXPECT_EQ(log.last(), v.op);
+    }
+}
+
+TEST_F(FNOperationScriptedTest, ClosingResultLinesOnlyOnSuccess)
+{
+    device->OnCall(KelvoOp::FNCloseCheckEx4, [](KelvoState &s) {
+        s.Change = Currency(12.5);
+        s.DocumentNumber = 5;
+        s.FiscalSign = -294967296;
+        return 0;
+    });
+    page->memResult->setPlainText("old");
+    ClickAndLog(page->FNCloseCheckEx4);
+    EXPECT_EQ(Memo(), QStringList({"Сдача: 12,50", "№ ФД : 5", "ФП   : 4000000000"}));
+    Driver().PointPosition = false;
+    ClickAndLog(page->FNCloseCheckEx4);
+    EXPECT_EQ(Memo().value(0), "Сдача: 12");
+
+    device->SetResults(KelvoOp::FNCloseCheckEx4, {69});
+    ClickAndLog(page->FNCloseCheckEx4);
+    EXPECT_TRUE(Memo().isEmpty());
+
+    // A rounding that is no whole number stops before the closing.
+    for (const QString &text : {QString(), QStringLiteral("1,5")}) {
+        page->edtRoundingSumm->setText(text);
+        const QStringList log = ClickAndLog(page->btnFNCloseCheckEx);
+        EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("'%1' is not a valid integer value").arg(text)});
+        EXPECT_FALSE(log.contains("FNCloseCheckEx"));
+        EXPECT_FALSE(log.contains("TaxType=1"));
+    }
+    // A bad sum names its field.
+    page->edtRoundingSumm->setText("0");
+    page->edtSumm16->setText("16 руб");
+    EXPECT_FALSE(ClickAndLog(page->btnFNCloseCheckEx).contains("FNCloseCheckEx"));
+    EXPECT_EQ(answers.Texts(), QStringList{BadAmount.arg("Summ16")});
+}
+
+TEST_F(FNOperationScriptedTest, CancelCashSubtotalAndTheOtherButtons)
+{
+    page->memResult->setPlainText("old");
+    device->SetResults(KelvoOp::SysAdminCancelCheck, {115});
+    EXPECT_EQ(ClickAndLog(page->btnCancelCheck), QStringList({"SysAdminCancelCheck", "OperationBlockFirstString=0"}));
+    EXPECT_TRUE(Memo().isEmpty());
+
+    // Cash keeps the memo; a text beyond 1024 characters is refused first.
+    page->memResult->setPlainText("old");
+    page->edtSumm1->setText("10,5");
+    EXPECT_EQ(ClickAndLog(page->btnCashIncome), QStringList({"Summ1=10.5", "CashIncome"}));
+    EXPECT_EQ(ClickAndLog(page->btnCashOutcome), QStringList({"Summ1=10.5", "CashOutcome"}));
+    page->edtSumm1->setText(QString(1025, QLatin1Char('1')));
+    EXPECT_EQ(ClickAndLog(page->btnCashIncome), QStringList());
+    EXPECT_EQ(answers.Texts(), QStringList{TooLong.arg("Сумма 1")});
+    EXPECT_EQ(ClickAndLog(page->btnContinuePrint), QStringList({"ContinuePrint"}));
+    EXPECT_EQ(ClickAndLog(page->btnRepeatDocument), QStringList({"RepeatDocument"}));
+    EXPECT_EQ(Memo(), QStringList({"old"}));
+
+    device->OnCall(KelvoOp::CheckSubTotal, [](KelvoState &s) {
+        s.Summ1 = Currency(123.4);
+        return 0;
+    });
+    ClickAndLog(page->btnSubtotal);
+    EXPECT_EQ(Memo(), QStringList({"Подытог чека: 123,40"}));
+    device->SetResults(KelvoOp::CheckSubTotal, {115});
+    ClickAndLog(page->btnSubtotal);
+    EXPECT_TRUE(Memo().isEmpty());
+
+    // The totals whatever the result.
+    device->OnCall(KelvoOp::FNGetNonClearableSumm, [](KelvoState &s) {
+        s.Summ1 = Currency::FromRaw(12345678);
+        s.Summ2 = Currency(0.5);
+        s.Summ3 = Currency(-3);
+        s.Summ4 = Currency();
+        return 2;
+    });
+    ClickAndLog(page->btnFNGetClearableSumm);
+    EXPECT_EQ(Memo(), QStringList({"Сумма 1: 1234,5678", "Сумма 2: 0,5", "Сумма 3: -3", "Сумма 4: 0"}));
+}
+
+TEST_F(FNOperationScriptedTest, CombinedActionSendsTheAgentPagesPositionTags)
+{
+    agent->rbTagsDocument->setChecked(true); // the position operations all the same
+    agent->chkAgent[2]->setChecked(true);
+    agent->edt1044->setText("Оплата");
+    agent->edtSupplierINN->setText("123456789012");
+    agent->edt1225->setText("ООО");
+    for (QCheckBox *use : {agent->chkUse1075, agent->chkUse1073, agent->chkUse1074, agent->chkUse1026,
+                           agent->chkUse1005, agent->chkUse1016, agent->chkUse1171})
+        use->setChecked(false);
+    QStringList expected = DefaultPosition();
+    expected << "TagNumber=1222" << "TagType=0" << "TagValueInt=4" << "FNSendTagOperation"
+             << "TagID=0" << "TagNumber=1223" << "FNBeginSTLVTag" << "TagNumber=1044" << "TagType=7"
+             << "TagValueStr=Оплата" << "FNAddTag" << "FNSendSTLVTagOperation"
+             << "TagNumber=1226" << "TagType=7" << "TagValueStr=123456789012" << "FNSendTagOperation"
+             << "TagID=0" << "TagNumber=1224" << "FNBeginSTLVTag" << "TagNumber=1225" << "TagType=7"
+             << "TagValueStr=ООО" << "FNAddTag" << "FNSendSTLVTagOperation";
+    EXPECT_EQ(ClickAndLog(page->btnFNOperationAgent), expected);
+
+    // No use box ticked: the sign alone.
+    for (QCheckBox *use : {agent->chkUse1044, agent->chkUse1225, agent->chkUse1226})
+        use->setChecked(false);
+    EXPECT_EQ(ClickAndLog(page->btnFNOperationAgent).mid(DefaultPosition().size()),
+              QStringList({"TagNumber=1222", "TagType=0", "TagValueInt=4", "FNSendTagOperation"}));
+
+    // A failed position sends no tag; a failed tag ends the action there.
+    device->SetResults(KelvoOp::FNOperation, {2});
+    EXPECT_EQ(ClickAndLog(page->btnFNOperationAgent), DefaultPosition());
+    agent->chkUse1226->setChecked(true);
+    device->SetResults(KelvoOp::FNSendTagOperation, {51});
+    EXPECT_EQ(ClickAndLog(page->btnFNOperationAgent).mid(DefaultPosition().size()),
+              QStringList({"TagNumber=1222", "TagType=0", "TagValueInt=4", "FNSendTagOperation"}));
+    EXPECT_TRUE(answers.Texts().isEmpty());
+    EXPECT_TRUE(page->btnFNOperationAgent->isEnabled());
+}
+
+TEST_F(FNOperationScriptedTest, CombinedActionWithoutAnAgentPage)
+{
+    TfmFNOperation alone;
+    device->ClearLog();
+    Click(alone.btnFNOperationAgent);
+    EXPECT_EQ(answers.Texts(), QStringList{"Cannot find Agent page"});
+    EXPECT_EQ(device->Sequence(), DefaultPosition());
+
+    agent->SetOwner(nullptr);
+    EXPECT_EQ(ClickAndLog(page->btnFNOperationAgent), DefaultPosition());
+    EXPECT_EQ(answers.Texts(), QStringList{"Cannot find Agent page"});
+    delete agent;
+}
+
+TEST_F(FNOperationScriptedTest, ExtraPaymentsDialogOutsideThePageAction)
+{
+    int starts = 0;
+    PageNotifier().OnChange = [&starts](QObject *, TChangeType type) { starts += type == ctStart; };
+    bool shown = false;
+    WhenModal([&shown](QWidget *w) {
+        shown = w == fmExPayments;
+        w->close();
+    });
+    EXPECT_TRUE(ClickAndLog(page->btnSummEx).isEmpty());
+    PageNotifier().OnChange = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(starts, 0);
+}
+
+} // namespace
