@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "testbench/fiscal-data/TLVParser.h"
 #include "testbench/frame/untPages.h"
 #include "testbench/pages/fiscal-storage/TfmExPayments.h"
 #include "testbench/pages/fiscal-storage/TfmFNAgent.h"
@@ -350,6 +351,200 @@ TEST_F(FNOperationScriptedTest, ExtraPaymentsDialogOutsideThePageAction)
     PageNotifier().OnChange = nullptr;
     EXPECT_TRUE(shown);
     EXPECT_EQ(starts, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A registered storage with its shift open, the journal empty.
+class FNOperationEmulatorTest : public FNOperationPageTest
+{
+protected:
+    void SetUp() override
+    {
+        FNOperationPageTest::SetUp();
+        Fiscalize();
+        ASSERT_EQ(Driver().OpenSession(), 0);
+        Register()->ClearPrintedLines();
+    }
+
+    FiscalDocument LastDocument()
+    {
+        FiscalDocument doc;
+        Storage([&](EmulatedFiscalStorage &fs) { doc = fs.Documents().last(); });
+        return doc;
+    }
+
+    static QList<int> TagIds(const TTLVTags &tags)
+    {
+        QList<int> ids;
+        for (int i = 0; i < tags.Count(); ++i)
+            ids.append(tags.Items(i)->TagID());
+        return ids;
+    }
+
+    // The items (1059) of a stored receipt, parsed by the fiscal-data parser.
+    static QList<TTLVTag *> Items(TTLVParser &parser)
+    {
+        QList<TTLVTag *> items;
+        for (int i = 0; i < parser.Items().Count(); ++i)
+            if (parser.Items().Items(i)->TagID() == 1059)
+                items.append(parser.Items().Items(i));
+        return items;
+    }
+
+    int Code() const { return Driver().ResultCode; }
+};
+
+TEST_F(FNOperationEmulatorTest, AReceiptWithAnAgentsPositionIsPrintedAndStored)
+{
+    Click(page->btnOpenCheck);
+    ASSERT_EQ(Code(), 0);
+    Click(page->btnFNOperation);
+    ASSERT_EQ(Code(), 0);
+
+    agent->chkAgent[6]->setChecked(true);
+    agent->edt1075->setText("+79001112233, +79004445566");
+    agent->edt1044->setText("Оплата");
+    agent->edt1026->setText("Оператор");
+    agent->edt1005->setText("Москва");
+    agent->edt1016->setText("7700000002");
+    agent->edt1171->setText("+71112223344");
+    agent->edt1225->setText("ООО Поставщик");
+    agent->edtSupplierINN->setText("123456789012");
+    page->edtName->setText("Услуга");
+    page->edtPrice->setText("50,50");
+    page->edtQuantity->setText("2");
+    Click(page->btnFNOperationAgent);
+    ASSERT_EQ(Code(), 0);
+    EXPECT_TRUE(answers.Texts().isEmpty());
+
+    Click(page->btnSubtotal);
+    EXPECT_EQ(Memo(), QStringList({"Подытог чека: 201,00"}));
+
+    page->edtSumm1->setText("150");
+    page->edtSumm2->setText("100");
+    Click(page->FNCloseCheckEx4);
+    ASSERT_EQ(Code(), 0);
+    const FiscalDocument doc = LastDocument();
+    EXPECT_EQ(doc.type, 3);
+    EXPECT_EQ(Memo(), QStringList({"Сдача: 49,00", "№ ФД : " + QString::number(doc.number),
+                                   "ФП   : " + QString::number(doc.fiscalSign)}));
+    EXPECT_EQ(int(Driver().ReceiptNumber), 1);
+    EXPECT_FALSE(Register()->OpenReceipt().has_value());
+    EXPECT_EQ(Register()->PrintedTexts(),
+              QStringList({"КАССОВЫЙ ЧЕК", "ПРИХОД", "Товар", "1 X 100.00", "НДС 20% =100.00", "Услуга", "2 X 50.50",
+                           "НДС 20% =101.00", "ИТОГ =201.00", "НАЛИЧНЫМИ =150.00", "БЕЗНАЛИЧНЫМИ =100.00",
+                           "СДАЧА =49.00", "СНО: 1", QStringLiteral("ФД: %1").arg(doc.number),
+                           QStringLiteral("ФП: %1").arg(doc.fiscalSign)}));
+
+    TTLVParser parser;
+    parser.Parse(doc.tlv.mid(4));
+    const QList<TTLVTag *> items = Items(parser);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_FALSE(items[0]->Items().TagExists(1222));
+    const QList<int> second = TagIds(items[1]->Items());
+    for (int tag : {1030, 1079, 1023, 1043, 1222, 1223, 1224, 1226})
+        EXPECT_TRUE(second.contains(tag)) << tag;
+    EXPECT_EQ(items[1]->Items().FindTag(1222)->AsInteger(), 64);
+    EXPECT_EQ(items[1]->Items().FindTag(1043)->GetText(), "101.00");
+    EXPECT_EQ(TagIds(items[1]->Items().FindTag(1223)->Items()), QList<int>({1075, 1075, 1044, 1026, 1005, 1016}));
+    EXPECT_EQ(TagIds(items[1]->Items().FindTag(1224)->Items()), QList<int>({1171, 1225}));
+    EXPECT_EQ(parser.Items().FindTag(1020)->GetText(), "201.00");
+
+    Click(page->btnFNGetClearableSumm);
+    EXPECT_EQ(Memo(), QStringList({"Сумма 1: 201", "Сумма 2: 0", "Сумма 3: 0", "Сумма 4: 0"}));
+    EXPECT_EQ(Register()->CashInDrawer(), 10100);
+}
+
+TEST_F(FNOperationEmulatorTest, WhatTheRegisterRefuses)
+{
+    Click(page->btnFNOperation);
+    EXPECT_EQ(Code(), 115); // no open receipt
+    Click(page->btnOpenCheck);
+    Click(page->btnFNOperation);
+    ASSERT_EQ(Code(), 0);
+
+    const struct
+    {
+        const char *cash;
+        const char *card;
+        int code;
+    } closings[] = {{"10", "0", 69}, {"0", "150", 142}};
+    for (const auto &c : closings) {
+        page->edtSumm1->setText(c.cash);
+        page->edtSumm2->setText(c.card);
+        page->memResult->setPlainText("old");
+        Click(page->btnFNCloseCheckEx);
+        EXPECT_EQ(Code(), c.code);
+        EXPECT_TRUE(Memo().isEmpty());
+        EXPECT_TRUE(Register()->OpenReceipt().has_value());
+    }
+    // The administrator's cancellation drops the receipt.
+    Click(page->btnCancelCheck);
+    EXPECT_EQ(Code(), 0);
+    EXPECT_FALSE(Register()->OpenReceipt().has_value());
+    EXPECT_EQ(Register()->Mode(), 2);
+    EXPECT_EQ(int(Driver().OperationBlockFirstString), 0);
+
+    // Cash out beyond the drawer is refused; a copy repeats the last document.
+    page->edtSumm1->setText("10");
+    Click(page->btnCashIncome);
+    EXPECT_EQ(Code(), 0);
+    page->edtSumm1->setText("20");
+    Click(page->btnCashOutcome);
+    EXPECT_EQ(Code(), 70);
+    Register()->ClearPrintedLines();
+    Click(page->btnRepeatDocument);
+    EXPECT_EQ(Register()->PrintedTexts(),
+              QStringList({"КОПИЯ", "ВНЕСЕНИЕ", "СУММА =10.00", "НАЛИЧНОСТЬ В КАССЕ =10.00"}));
+    Click(page->btnContinuePrint);
+    EXPECT_EQ(Code(), 0);
+}
+
+// Document mode sends the agent's tags to the document; a structure that a
+// failed add left open is dropped by the next one, not sent inside it.
+TEST_F(FNOperationEmulatorTest, DocumentTagsAndAnAbandonedStructure)
+{
+    Click(page->btnOpenCheck);
+    Click(page->btnFNOperation);
+    agent->rbTagsDocument->setChecked(true);
+    agent->chkAgent[1]->setChecked(true);
+    for (QCheckBox *use : {agent->chkUse1075, agent->chkUse1073, agent->chkUse1074, agent->chkUse1026,
+                           agent->chkUse1005, agent->chkUse1016})
+        use->setChecked(false);
+    agent->edt1044->setText("Оплата");
+    agent->edt1171->setText("+71112223344");
+    Click(agent->btnFNSendAgentSign);
+    Click(agent->btnSendAgentData);
+    Click(agent->btnSendSupplierData);
+    ASSERT_EQ(Code(), 0);
+
+    agent->rbTagsPosition->setChecked(true);
+    agent->edt1225->setText("ООО");
+    Register()->FailNext(KelvoOp::FNAddTag, 51);
+    Click(page->btnFNOperationAgent);
+    EXPECT_EQ(Code(), 51);
+    Click(agent->btnSendSupplierData);
+    ASSERT_EQ(Code(), 0);
+
+    page->edtSumm1->setText("300");
+    Click(page->btnFNCloseCheckEx);
+    ASSERT_EQ(Code(), 0);
+    TTLVParser parser;
+    parser.Parse(LastDocument().tlv.mid(4));
+    const QList<int> top = TagIds(parser.Items());
+    for (int tag : {1057, 1044, 1171})
+        EXPECT_TRUE(top.contains(tag)) << tag;
+    EXPECT_EQ(parser.Items().FindTag(1057)->AsInteger(), 2);
+    const QList<TTLVTag *> items = Items(parser);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_FALSE(items[0]->Items().TagExists(1222) || items[0]->Items().TagExists(1224));
+    const QList<int> second = TagIds(items[1]->Items());
+    EXPECT_TRUE(second.contains(1222));
+    EXPECT_FALSE(second.contains(1223));
+    EXPECT_EQ(TagIds(items[1]->Items().FindTag(1224)->Items()), QList<int>({1171, 1225}));
 }
 
 } // namespace
