@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -101,4 +103,17 @@ TTypedLengthValidator *SetTypedMaxLength(QLineEdit *edit, int maxLength, bool di
     auto *validator = new TTypedLengthValidator(edit, maxLength, digitsOnly);
     edit->setValidator(validator);
     return validator;
+}
+
+QScrollArea *SetScrolledContent(QWidget *page, QWidget *content)
+{
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("ScrollBox"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return scroll;
 }

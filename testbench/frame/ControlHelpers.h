@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QObject;
+class QScrollArea;
 class QWidget;
 
 // Drops a typed character other than Backspace, Tab, '.' and the digits
@@ -54,3 +55,7 @@ private:
 
 // Installs a TTypedLengthValidator on edit and returns it.
 TTypedLengthValidator *SetTypedMaxLength(QLineEdit *edit, int maxLength, bool digitsOnly = false);
+
+// Fills page with a frameless scroll area "ScrollBox" that holds content at
+// its full size: the page scrolls inside the main window when that is smaller.
+QScrollArea *SetScrolledContent(QWidget *page, QWidget *content);

@@ -3,15 +3,16 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "shared/BinUtils.h"
 #include "testbench/frame/ButtonTable.h"
+#include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untDriver.h"
 
 namespace {
@@ -215,14 +216,7 @@ TfmFNAgent::TfmFNAgent(QWidget *owner) : TPage(owner)
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(6, 1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ScrollBox"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(scroll);
+    SetScrolledContent(this, content);
 
     for (QRadioButton *rb : {rbTagsPosition, rbTagsDocument})
         connect(rb, &QRadioButton::toggled, this, [this](bool checked) {

@@ -284,15 +284,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *owner) : TPage(owner)
     layout->addWidget(lblOSU);
     layout->addWidget(Memo, 1);
 
-    // The page scrolls inside the main window when that is smaller.
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setWidgetResizable(true);
-    ScrollBox->setWidget(content);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(ScrollBox);
+    ScrollBox = SetScrolledContent(this, content);
 
     for (QCheckBox *b : {chbTax0, chbTax1, chbTax2, chbTax4, chbTax5})
         Bind(b, &QCheckBox::toggled, &TfmFNFiscalization::TaxSystemClick);

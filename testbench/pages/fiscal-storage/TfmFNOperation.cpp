@@ -371,15 +371,7 @@ TfmFNOperation::TfmFNOperation(QWidget *owner) : TPage(owner)
     layout->addLayout(top);
     layout->addWidget(memResult, 1);
 
-    // The page scrolls inside the main window when that is smaller.
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setWidgetResizable(true);
-    ScrollBox->setWidget(content);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(ScrollBox);
+    ScrollBox = SetScrolledContent(this, content);
 
     for (QComboBox *c : content->findChildren<QComboBox *>())
         c->setCurrentIndex(0);
