@@ -1,11 +1,14 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "kelvo/emulator/EmulatedRegister.h"
 #include "testbench/fiscal-data/TLVParser.h"
+#include "testbench/frame/fmuMain.h"
 #include "testbench/frame/untPages.h"
 #include "testbench/pages/fiscal-storage/TfmExPayments.h"
 #include "testbench/pages/fiscal-storage/TfmFNAgent.h"
@@ -77,6 +80,72 @@ protected:
         device = UseScriptedDevice();
     }
 };
+
+QList<int> Values(const QComboBox *box)
+{
+    QList<int> values;
+    for (int i = 0; i < box->count(); ++i)
+        values.append(box->itemData(i).toInt());
+    return values;
+}
+
+TEST_F(FNOperationPageTest, ListsCarryTheirValuesAndHintsTheirLines)
+{
+    QList<int> subjects;
+    for (int v = 1; v <= 33; ++v)
+        if (v != 28 && v != 29)
+            subjects.append(v);
+    EXPECT_EQ(Values(page->cbPaymentItemSign), subjects);
+    EXPECT_EQ(page->cbPaymentItemSign->itemText(27), "30. АТНМ");
+    EXPECT_EQ(Values(page->cbMeasureUnit), QList<int>({0, 10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50, 51, 70,
+                                                       71, 72, 73, 80, 81, 82, 83, 255}));
+    EXPECT_EQ(Values(page->cbTaxSystem), QList<int>({1, 2, 4, 16, 32}));
+    EXPECT_EQ(page->cbTaxSystem->itemText(2), "УСНДМР");
+    EXPECT_EQ(page->cbTax1->count(), 12);
+    EXPECT_EQ(page->cbTax1->itemText(11), "НДС 22/122");
+    EXPECT_EQ(page->cbPaymentTypeSign->itemText(6), "7. Оплата кредита");
+    EXPECT_EQ(page->cbDepartment->count(), 17);
+    EXPECT_EQ(page->cbDepartment->itemText(16), "16 отдел");
+    for (const QComboBox *box : page->findChildren<QComboBox *>()) {
+        EXPECT_EQ(box->currentIndex(), 0) << box->objectName().toStdString();
+        EXPECT_FALSE(box->isEditable());
+    }
+
+    EXPECT_EQ(page->btnCashIncome->toolTip(), QString::fromUtf8("CashIn\u0421ome"));
+    EXPECT_EQ(page->btnCashOutcome->toolTip(), QString::fromUtf8("CashOut\u0421ome"));
+    EXPECT_EQ(page->edtName->toolTip(), "StringforPrinting\nНаименование предмета расчета");
+    EXPECT_EQ(page->edtSumm1Position->toolTip(), "Summ1\nРассчитананя пользователем сумма позиции");
+    EXPECT_EQ(page->cbMeasureUnit->toolTip(), "MeasureUnit\nМера количества предм. расч, ФФД 1.2");
+    EXPECT_EQ(page->EdtTaxValue9->objectName(), "EdtTaxValue9");
+    EXPECT_TRUE(page->btnCancelCheck->toolTip().isEmpty());
+    EXPECT_EQ(page->lblAgent->text(), "*Данные агента указываются на закладке \"Агент\"");
+
+    // Typing stops at the limit; digits only where the field says so.
+    page->edtQuantity->clear();
+    QTest::keyClicks(page->edtQuantity, QString(30, QLatin1Char('7')));
+    EXPECT_EQ(page->edtQuantity->text().size(), 25);
+    page->chkDivisionalQuantity->setChecked(true);
+    page->edtNumerator->clear();
+    QTest::keyClicks(page->edtNumerator, "1a2,3");
+    EXPECT_EQ(page->edtNumerator->text(), "123");
+}
+
+// In the program the combined action finds the agent page among all pages.
+TEST_F(FiscalPageTest, CombinedActionInTheMainWindow)
+{
+    Fiscalize();
+    ASSERT_EQ(Driver().OpenSession(), 0);
+    TfmMain main;
+    auto *p = main.Pages().PageByClass<TfmFNOperation>();
+    ASSERT_TRUE(p);
+    Click(p->btnOpenCheck);
+    Click(p->btnFNOperationAgent);
+    EXPECT_EQ(main.edtResult->text(), "(0) Ошибок нет");
+    const std::optional<EmulatedReceipt> receipt = Register()->OpenReceipt();
+    ASSERT_TRUE(receipt.has_value());
+    ASSERT_EQ(receipt->items.size(), 1);
+    EXPECT_TRUE(receipt->items[0].tags.startsWith(QByteArray::fromHex("c604010000")));
+}
 
 TEST_F(FNOperationScriptedTest, PositionWritesItsPropertiesInOrder)
 {
