@@ -518,6 +518,8 @@ TEST_F(FNOperationEmulatorTest, AReceiptWithAnAgentsPositionIsPrintedAndStored)
         EXPECT_TRUE(second.contains(tag)) << tag;
     EXPECT_EQ(items[1]->Items().FindTag(1222)->AsInteger(), 64);
     EXPECT_EQ(items[1]->Items().FindTag(1043)->GetText(), "101.00");
+    EXPECT_EQ(items[1]->Items().FindTag(1023)->GetText(), "2");
+    EXPECT_EQ(items[1]->Items().FindTag(1079)->GetText(), "50.50");
     EXPECT_EQ(TagIds(items[1]->Items().FindTag(1223)->Items()), QList<int>({1075, 1075, 1044, 1026, 1005, 1016}));
     EXPECT_EQ(TagIds(items[1]->Items().FindTag(1224)->Items()), QList<int>({1171, 1225}));
     EXPECT_EQ(parser.Items().FindTag(1020)->GetText(), "201.00");
@@ -570,6 +572,39 @@ TEST_F(FNOperationEmulatorTest, WhatTheRegisterRefuses)
               QStringList({"КОПИЯ", "ВНЕСЕНИЕ", "СУММА =10.00", "НАЛИЧНОСТЬ В КАССЕ =10.00"}));
     Click(page->btnContinuePrint);
     EXPECT_EQ(Code(), 0);
+}
+
+TEST_F(FNOperationEmulatorTest, CorrectionsReturnsAndTheirTotals)
+{
+    page->cbCheckType->setCurrentIndex(0);
+    Click(page->btnFNOpenCorrectionReceipt);
+    page->edtQuantity->setText("0,5");
+    Click(page->btnFNOperation);
+    page->edtSumm1->setText("50");
+    Click(page->btnFNCloseCheckEx);
+    ASSERT_EQ(Code(), 0);
+    EXPECT_EQ(LastDocument().type, 31);
+    EXPECT_EQ(Register()->PrintedTexts().value(0), "КАССОВЫЙ ЧЕК КОРРЕКЦИИ");
+
+    // A return pays out cash the drawer must hold; its item is of its own kind.
+    page->cbCheckType->setCurrentIndex(1);
+    Click(page->btnOpenCheck);
+    page->cbCheckType->setCurrentIndex(0);
+    Click(page->btnFNOperation);
+    EXPECT_EQ(Code(), 51);
+    page->cbCheckType->setCurrentIndex(1);
+    page->edtQuantity->setText("1");
+    Click(page->btnFNOperation);
+    ASSERT_EQ(Code(), 0);
+    page->edtSumm1->setText("100");
+    Click(page->btnFNCloseCheckEx);
+    EXPECT_EQ(Code(), 70);
+    page->edtSumm1->setText("0");
+    page->edtSumm2->setText("100");
+    Click(page->btnFNCloseCheckEx);
+    ASSERT_EQ(Code(), 0);
+    Click(page->btnFNGetClearableSumm);
+    EXPECT_EQ(Memo(), QStringList({"Сумма 1: 50", "Сумма 2: 100", "Сумма 3: 0", "Сумма 4: 0"}));
 }
 
 // Document mode sends the agent's tags to the document; a structure that a
