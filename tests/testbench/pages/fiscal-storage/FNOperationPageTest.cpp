@@ -236,8 +236,9 @@ TEST_F(FNOperationScriptedTest, QuantityAndAmountsByCase)
         const QStringList log = ClickAndLog(c.combined ? page->btnFNOperationAgent : page->btnFNOperation);
         EXPECT_EQ(answers.Texts(), c.error.isEmpty() ? QStringList() : QStringList{c.error});
         EXPECT_EQ(log.contains("FNOperation"), c.error.isEmpty());
-        if (!c.sent.isEmpty())
+        if (!c.sent.isEmpty()) {
             EXPECT_TRUE(log.contains(c.sent)) << log.join(' ').toStdString();
+        }
         EXPECT_TRUE(page->btnFNOperation->isEnabled());
     }
 }
