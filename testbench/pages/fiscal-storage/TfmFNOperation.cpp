@@ -25,6 +25,10 @@
 
 namespace {
 
+// The payment sums the extra-payment dialog holds.
+constexpr int FirstExPayment = 3;
+constexpr int LastExPayment = 13;
+
 const char *const CheckTypes[] = {"Приход", "Возврат прихода", "Расход", "Возврат расхода"};
 
 const char *const TaxRates[] = {"НДС 20%",    "НДС 10%", "НДС 0%", "БЕЗ НДС",   "НДС 20/120", "НДС 10/110",
@@ -418,7 +422,7 @@ void TfmFNOperation::UpdateExPayments()
 {
     if (!fmExPayments)
         return;
-    for (int n = TfmExPayments::First; n <= TfmExPayments::Last; ++n)
+    for (int n = FirstExPayment; n <= LastExPayment; ++n)
         FSumm[n] = fmExPayments->Summ[n];
 }
 
@@ -504,7 +508,7 @@ void TfmFNOperation::CloseCheck(int vatCount)
     TDriver &d = Driver();
     d.Summ1 = Amount(edtSumm1, "Summ1");
     d.Summ2 = Amount(edtSumm2, "Summ2");
-    for (int n = TfmExPayments::First; n <= TfmExPayments::Last; ++n)
+    for (int n = FirstExPayment; n <= LastExPayment; ++n)
         SetSumm(d, n, Currency::FromRaw(FSumm[n]));
     d.Summ14 = Amount(edtSumm14, "Summ14");
     d.Summ15 = Amount(edtSumm15, "Summ15");
