@@ -303,22 +303,32 @@ void TfmFNAgent::btnSendSupplierDataClick()
 
 // ---- the tags ----
 
-void TfmFNAgent::SendAgentSignPosition()
+void TfmFNAgent::SendAgentSign(int Tag, int (TKelvo::*Operation)())
 {
     TDriver &d = Driver();
-    d.TagNumber = TAG_AGENT_SIGN_POSITION;
+    d.TagNumber = Tag;
     d.TagType = TAG_TYPE_BYTE;
     d.TagValueInt = GetAgentSign();
-    Check(d.FNSendTagOperation());
+    Check((d.*Operation)());
+}
+
+void TfmFNAgent::StringTag(int Tag, const QString &Text, int (TKelvo::*Operation)())
+{
+    TDriver &d = Driver();
+    d.TagNumber = Tag;
+    d.TagType = TAG_TYPE_STRING;
+    d.TagValueStr = Text;
+    Check((d.*Operation)());
+}
+
+void TfmFNAgent::SendAgentSignPosition()
+{
+    SendAgentSign(TAG_AGENT_SIGN_POSITION, &TKelvo::FNSendTagOperation);
 }
 
 void TfmFNAgent::SendAgentSignDocument()
 {
-    TDriver &d = Driver();
-    d.TagNumber = TAG_AGENT_SIGN_DOCUMENT;
-    d.TagType = TAG_TYPE_BYTE;
-    d.TagValueInt = GetAgentSign();
-    Check(d.FNSendTag());
+    SendAgentSign(TAG_AGENT_SIGN_DOCUMENT, &TKelvo::FNSendTag);
 }
 
 void TfmFNAgent::SendAgentDataPosition()
@@ -359,11 +369,7 @@ void TfmFNAgent::SendSupplierINN()
 {
     if (!chkUse1226->isChecked())
         return;
-    TDriver &d = Driver();
-    d.TagNumber = TAG_SUPPLIER_INN;
-    d.TagType = TAG_TYPE_STRING;
-    d.TagValueStr = edtSupplierINN->text();
-    Check(d.FNSendTagOperation());
+    StringTag(TAG_SUPPLIER_INN, edtSupplierINN->text(), &TKelvo::FNSendTagOperation);
 }
 
 void TfmFNAgent::SendSupplierDataPosition()
@@ -390,11 +396,7 @@ void TfmFNAgent::SendSupplierDataDocument()
 
 void TfmFNAgent::AddStrTag(int Tag, const QString &Text)
 {
-    TDriver &d = Driver();
-    d.TagNumber = Tag;
-    d.TagType = TAG_TYPE_STRING;
-    d.TagValueStr = Text;
-    Check(d.FNAddTag());
+    StringTag(Tag, Text, &TKelvo::FNAddTag);
 }
 
 void TfmFNAgent::AddStrMultiTag(int Tag, const QString &Text)
@@ -405,11 +407,7 @@ void TfmFNAgent::AddStrMultiTag(int Tag, const QString &Text)
 
 void TfmFNAgent::SendStrTag(int Tag, const QString &Text)
 {
-    TDriver &d = Driver();
-    d.TagNumber = Tag;
-    d.TagType = TAG_TYPE_STRING;
-    d.TagValueStr = Text;
-    Check(d.FNSendTag());
+    StringTag(Tag, Text, &TKelvo::FNSendTag);
 }
 
 void TfmFNAgent::SendStrMultiTag(int Tag, const QString &Text)

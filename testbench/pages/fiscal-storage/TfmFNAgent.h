@@ -86,6 +86,9 @@ private:
     // The agent data fields in the order they are sent.
     QList<AgentField> AgentFields() const;
     bool PositionMode() const;
+    // One tag by one operation, its code to Check.
+    void SendAgentSign(int Tag, int (TKelvo::*Operation)());
+    void StringTag(int Tag, const QString &Text, int (TKelvo::*Operation)());
 };
 
 namespace FNAgent {
