@@ -15,6 +15,8 @@ QString KelvoResultText(int code)
     case 8: return QStringLiteral("Нет запрошенных данных");
     case 51: return QStringLiteral("Некорректный параметр в команде");
     case 55: return QStringLiteral("Команда не поддерживается в данной реализации ККТ");
+    case 69: return QStringLiteral("Сумма оплаты меньше итога чека");
+    case 70: return QStringLiteral("Не хватает наличности в кассе");
     case 75: return QStringLiteral("Переполнение буфера печати");
     case 79: return QStringLiteral("Неверный пароль");
     case 80: return QStringLiteral("Идет печать предыдущей команды");
@@ -22,6 +24,7 @@ QString KelvoResultText(int code)
     case 114: return QStringLiteral("Команда не поддерживается в данном подрежиме");
     case 115: return QStringLiteral("Команда не поддерживается в данном режиме");
     case 125: return QStringLiteral("Заводской номер уже введен");
+    case 142: return QStringLiteral("Сумма безналичных оплат превышает итог чека");
     default: return QString();
     }
 }

@@ -1,9 +1,12 @@
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
 
 #include <QDateTime>
+#include <QPair>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
+#include "kelvo/emulator/EmulatedReceipt.h"
 #include "kelvo/emulator/EmulatedRegister.h"
 #include "shared/CodePages.h"
 
@@ -32,6 +35,16 @@ enum : int {
     TAG_RNM = 1037, TAG_FN = 1041, TAG_TAX = 1062, TAG_SESSION = 1038, TAG_RECEIPT = 1042,
     TAG_OPERATION = 1054, TAG_TOTAL = 1020, TAG_UNCONFIRMED = 1097, TAG_FIRST_UNCONFIRMED = 1098,
     TAG_REASON = 1101, TAG_REASON_EX = 1205,
+};
+
+// Tags of a receipt beyond its number, shift, kind and total.
+enum : int {
+    TAG_CASH = 1031, TAG_ELECTRONIC = 1081, TAG_ADVANCE = 1215, TAG_CREDIT = 1216, TAG_COUNTER = 1217,
+    TAG_TAX_SYSTEM = 1055, TAG_VAT_FIRST = 1102, // 1102 to 1107: the VAT sums of lines 1 to 6
+    TAG_ITEM = 1059, TAG_ITEM_NAME = 1030, TAG_ITEM_PRICE = 1079, TAG_ITEM_QUANTITY = 1023,
+    TAG_ITEM_VAT = 1199, TAG_ITEM_METHOD = 1214, TAG_ITEM_SUBJECT = 1212, TAG_ITEM_SUM = 1043,
+    TAG_ITEM_MEASURE = 2108, TAG_ITEM_VAT_SUM = 1200, TAG_FRACTION = 1291, TAG_NUMERATOR = 1293,
+    TAG_DENOMINATOR = 1294,
 };
 
 // The work-mode bits 0-5 and extended bits 0-3 and the tag that carries each.
@@ -90,13 +103,32 @@ TDateTime FromUnix(uint32_t seconds)
 
 QByteArray TlvTime(int tag, TDateTime value) { return TlvU32(tag, ToUnix(value)); }
 
+// The fewest little-endian bytes (at least one) that hold value.
+QByteArray ShortLe(uint64_t value)
+{
+    QByteArray b = Le(value, 8);
+    while (b.size() > 1 && b.endsWith(char(0)))
+        b.chop(1);
+    return b;
+}
+
 // A VLN: the amount in kopecks in as few bytes as it needs.
 QByteArray TlvVln(int tag, int64_t kopecks)
 {
-    QByteArray b = Le(uint64_t(kopecks), 8);
-    while (b.size() > 1 && b.endsWith(char(0)))
-        b.chop(1);
-    return Tlv(tag, b);
+    return Tlv(tag, ShortLe(uint64_t(kopecks)));
+}
+
+// An FVLN: the count of decimals (at most 6, as few as give the value), then
+// the scaled value.
+QByteArray TlvFvln(int tag, double value)
+{
+    int decimals = 0;
+    double scaled = value;
+    while (decimals < 6 && std::fabs(scaled - std::round(scaled)) > 1e-9 * std::max(1.0, std::fabs(scaled))) {
+        ++decimals;
+        scaled *= 10;
+    }
+    return Tlv(tag, QByteArray(1, char(decimals)) + ShortLe(uint64_t(std::llround(scaled))));
 }
 
 // The 6 bytes of the fiscal sign tag: two zero bytes, then the sign, high byte first.
@@ -184,6 +216,40 @@ const FiscalDocument &EmulatedFiscalStorage::AddReceipt(int operationType, int64
                        TlvU32(TAG_RECEIPT, uint32_t(FReceiptNumber)) + TlvU32(TAG_SESSION, uint32_t(FSessionNumber))
                            + TlvByte(TAG_OPERATION, operationType) + TlvVln(TAG_TOTAL, kopecks),
                        Now());
+}
+
+const FiscalDocument &EmulatedFiscalStorage::AddReceipt(const EmulatedReceipt &receipt, const ReceiptClosing &closing)
+{
+    ++FReceiptNumber;
+    QByteArray body = TlvU32(TAG_RECEIPT, uint32_t(FReceiptNumber)) + TlvU32(TAG_SESSION, uint32_t(FSessionNumber))
+                      + TlvByte(TAG_OPERATION, receipt.operationType) + TlvVln(TAG_TOTAL, closing.total);
+    const QPair<int, int64_t> payments[] = {{TAG_CASH, closing.payments[1]},
+                                            {TAG_ELECTRONIC, closing.Electronic()},
+                                            {TAG_ADVANCE, closing.payments[14]},
+                                            {TAG_CREDIT, closing.payments[15]},
+                                            {TAG_COUNTER, closing.payments[16]}};
+    for (const auto &[tag, kopecks] : payments)
+        body += TlvVln(tag, kopecks);
+    // The format has tags for the first six VAT sums only.
+    for (int n = 1; n <= std::min(closing.vatCount, 6); ++n)
+        if (closing.vat[n] != 0)
+            body += TlvVln(TAG_VAT_FIRST + n - 1, closing.vat[n]);
+    body += TlvByte(TAG_TAX_SYSTEM, closing.taxType);
+    for (const ReceiptItem &item : receipt.items) {
+        QByteArray tags = TlvText(TAG_ITEM_NAME, item.name) + TlvVln(TAG_ITEM_PRICE, item.price);
+        if (item.divisional)
+            tags += Tlv(TAG_FRACTION, TlvVln(TAG_NUMERATOR, item.numerator) + TlvVln(TAG_DENOMINATOR, item.denominator));
+        else
+            tags += TlvFvln(TAG_ITEM_QUANTITY, item.quantity);
+        tags += TlvByte(TAG_ITEM_VAT, VatRateCode(item.tax)) + TlvByte(TAG_ITEM_METHOD, item.method)
+                + TlvByte(TAG_ITEM_SUBJECT, item.subject) + TlvVln(TAG_ITEM_SUM, item.sum)
+                + TlvByte(TAG_ITEM_MEASURE, item.measure);
+        if (item.hasTaxSum)
+            tags += TlvVln(TAG_ITEM_VAT_SUM, item.taxSum);
+        body += Tlv(TAG_ITEM, tags + item.tags);
+    }
+    body += receipt.tags;
+    return AddDocument(receipt.correction ? DOC_CORRECTION : DOC_RECEIPT, body, Now());
 }
 
 const FiscalDocument &EmulatedFiscalStorage::AddRegistration(const FiscalRegistration &data, bool reregistration)
@@ -493,6 +559,10 @@ const TagName TagNames[] = {
     {TAG_REASON, TagKind::Number, "КОД ПРИЧИНЫ ПЕРЕРЕГ."}, {TAG_REASON_EX, TagKind::Number, "ИЗМ. СВЕД. О ККТ"},
     {TAG_SESSION, TagKind::Number, "СМЕНА"}, {TAG_RECEIPT, TagKind::Number, "ЧЕК"},
     {TAG_OPERATION, TagKind::Number, "ПРИЗН. РАСЧ."}, {TAG_TOTAL, TagKind::Amount, "ИТОГ"},
+    {TAG_CASH, TagKind::Amount, "НАЛИЧНЫМИ"}, {TAG_ELECTRONIC, TagKind::Amount, "БЕЗНАЛИЧНЫМИ"},
+    {TAG_ADVANCE, TagKind::Amount, "ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС)"},
+    {TAG_CREDIT, TagKind::Amount, "ПОСЛЕДУЮЩАЯ ОПЛАТА (КРЕДИТ)"}, {TAG_COUNTER, TagKind::Amount, "ИНАЯ ФОРМА ОПЛАТЫ"},
+    {TAG_TAX_SYSTEM, TagKind::Number, "ПРИМЕН. СНО"},
     {TAG_UNCONFIRMED, TagKind::Number, "НЕПЕРЕДАННЫХ ФД"}, {TAG_FIRST_UNCONFIRMED, TagKind::Time, "ФД НЕ ПЕРЕДАНЫ С"},
 };
 

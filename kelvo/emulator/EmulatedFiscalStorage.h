@@ -13,6 +13,8 @@
 #include "kelvo/KelvoState.h"
 
 struct DeviceTable;
+struct EmulatedReceipt;
+struct ReceiptClosing;
 
 // Life-phase bits of the fiscal storage (FNLifeState).
 enum : int {
@@ -111,6 +113,12 @@ public:
     const FiscalDocument &AddRegistration(const FiscalRegistration &data, bool reregistration);
     // A receipt (type 3) of the open shift; kopecks is the total.
     const FiscalDocument &AddReceipt(int operationType, int64_t kopecks);
+    // A closed receipt (type 3, a correction receipt 31) with its payments,
+    // VAT sums, items and the tags sent to it.
+    const FiscalDocument &AddReceipt(const EmulatedReceipt &receipt, const ReceiptClosing &closing);
+    int ReceiptNumber() const { return FReceiptNumber; }
+    // Registered and not closed: receipts may be made.
+    bool FiscalModeOpen() const;
     // Registration n: 1 the registration, 2 onwards the changes; 0 the last.
     const FiscalDocument *Registration(int n) const;
     // A document as the storage prints it: a title line, then one line per
@@ -120,7 +128,6 @@ public:
 private:
     TDateTime Now() const;
     const FiscalDocument &AddDocument(int type, const QByteArray &body, TDateTime when);
-    bool FiscalModeOpen() const;
     int Begin(int statusDocument);
     void PrintHead(const QString &title, const FiscalDocument &doc);
     int FindDocument(KelvoState &state);

@@ -299,6 +299,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     default:
         if (const auto code = RunStatus(op, state))
             return *code;
+        if (const auto code = RunReceipt(op, state))
+            return *code;
         if (const auto code = RunFiscalStorage(op, state))
             return *code;
         return RunService(op, state);
@@ -478,7 +480,7 @@ int EmulatedRegister::AddTag(KelvoState &state)
     QByteArray tlv;
     if (const int code = EncodeTag(state, tlv))
         return code;
-    s->body += tlv;
+    s->parts.append(StructurePart{tlv, 0});
     return 0;
 }
 
@@ -487,37 +489,51 @@ int EmulatedRegister::SendTag(KelvoState &state, bool operation)
     QByteArray tlv;
     if (const int code = EncodeTag(state, tlv))
         return code;
-    FSent.append(SentTag{operation, tlv});
-    return 0;
+    return DeliverTag(tlv, operation);
 }
 
+// A begin with an open structure's handle nests in it; any other begins a new
+// outermost structure, and what was left unsent is dropped.
 int EmulatedRegister::BeginStructure(KelvoState &state)
 {
     if (state.TagNumber < 1 || state.TagNumber > 0xFFFF)
         return E_PARAM;
-    const int parent = FStructures.contains(state.TagID) ? state.TagID : 0;
+    int parent = 0;
+    if (FStructures.contains(state.TagID))
+        parent = state.TagID;
+    else
+        FStructures.clear();
     const int id = FNextStructure++;
     FStructures[id] = Structure{state.TagNumber, parent, {}};
+    if (parent)
+        FStructures[parent].parts.append(StructurePart{{}, id});
     state.TagID = id;
     return 0;
 }
 
+QByteArray EmulatedRegister::StructureTlv(int id) const
+{
+    const Structure &s = FStructures[id];
+    QByteArray body;
+    for (const StructurePart &part : s.parts)
+        body += part.child ? StructureTlv(part.child) : part.tlv;
+    return Tlv(s.tag, body);
+}
+
+// Sends the outermost structure that holds the one in TagID, with all it holds.
 int EmulatedRegister::SendStructure(KelvoState &state, bool operation)
 {
     auto s = FStructures.find(state.TagID);
     if (s == FStructures.end())
         return E_PARAM;
-    const Structure done = *s;
-    FStructures.erase(s);
-    const QByteArray tlv = Tlv(done.tag, done.body);
-    if (done.parent && FStructures.contains(done.parent)) {
-        // A nested structure goes into its parent, which stays current.
-        FStructures[done.parent].body += tlv;
-        state.TagID = done.parent;
-    } else {
-        FSent.append(SentTag{operation, tlv});
-        state.TagID = 0;
-    }
+    int root = state.TagID;
+    while (FStructures[root].parent)
+        root = FStructures[root].parent;
+    if (const int code = DeliverTag(StructureTlv(root), operation))
+        return code;
+    // Only one outermost structure is open at a time.
+    FStructures.clear();
+    state.TagID = 0;
     return 0;
 }
 

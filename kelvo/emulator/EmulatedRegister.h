@@ -14,6 +14,7 @@
 
 #include "kelvo/KelvoState.h"
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "kelvo/emulator/EmulatedReceipt.h"
 
 // One field of a device table.
 struct TableFieldDef
@@ -198,17 +199,29 @@ public:
     // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
     void WithFiscalStorage(const std::function<void(EmulatedFiscalStorage &)> &f);
 
+    // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
+    // the drawer in kopecks.
+    std::optional<EmulatedReceipt> OpenReceipt() const;
+    int64_t CashInDrawer() const;
+
 private:
     struct Font
     {
         int charWidth;
         int charHeight;
     };
+    // A structure being built: its tags as TLV and, in their place among
+    // them, the structures nested in it (a part with a handle).
+    struct StructurePart
+    {
+        QByteArray tlv;
+        int child = 0;
+    };
     struct Structure
     {
         int tag;
-        int parent; // 0: top level
-        QByteArray body;
+        int parent; // 0: the outermost
+        QList<StructurePart> parts;
     };
 
     int Run(KelvoOp op, KelvoState &state);
@@ -224,6 +237,7 @@ private:
     int BeginStructure(KelvoState &state);
     int SendStructure(KelvoState &state, bool operation);
     int EncodeTag(const KelvoState &state, QByteArray &tlv);
+    QByteArray StructureTlv(int id) const;
     int FontMetrics(KelvoState &state);
     int PrintWithFont(KelvoState &state, int font, bool wrap);
     int Exchange(KelvoState &state);
@@ -256,6 +270,18 @@ private:
     int CashReg(KelvoState &state);
     int OperationReg(KelvoState &state);
     int PrintReport(const QString &title);
+
+    // EmulatedReceipt.cpp: the receipt's operations, nullopt for others.
+    std::optional<int> RunReceipt(KelvoOp op, KelvoState &state);
+    int BeginReceipt(KelvoState &state, bool correction);
+    int AddItem(KelvoState &state);
+    int CloseReceipt(KelvoState &state, int vatCount);
+    int CashOperation(KelvoState &state, bool income);
+    int RepeatDocument();
+    void PrintDocument(const QStringList &lines);
+    // A sent tag or structure into the open receipt (the document, or its
+    // last item), and into the list of sent tags.
+    int DeliverTag(const QByteArray &tlv, bool operation);
 
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
@@ -296,4 +322,10 @@ private:
     QList<NamedRegister<Currency>> FCashRegisters;
     QList<NamedRegister<int>> FOperationRegisters;
     int FBeeps = 0;
+
+    // Receipts.
+    std::optional<EmulatedReceipt> FReceipt;
+    int64_t FCash = 0;                  // kopecks
+    std::array<int64_t, 4> FTotals{};   // non-clearable, per operation type 1 to 4, kopecks
+    QStringList FLastDocument;          // as printed, for a copy
 };

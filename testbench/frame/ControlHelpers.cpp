@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -68,4 +71,49 @@ void TDropDownComboBox::showPopup()
 {
     emit dropDown();
     QComboBox::showPopup();
+}
+
+namespace {
+
+qsizetype NonDigits(const QString &text)
+{
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); });
+}
+
+} // namespace
+
+TTypedLengthValidator::TTypedLengthValidator(QLineEdit *edit, int maxLength, bool digitsOnly)
+    : QValidator(edit), FText(edit->text()), FMaxLength(maxLength), FDigitsOnly(digitsOnly)
+{
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { FText = text; });
+}
+
+QValidator::State TTypedLengthValidator::validate(QString &input, int &) const
+{
+    if (input.size() > FMaxLength && input.size() > FText.size())
+        return Invalid;
+    // A text set in code may hold other characters; typing adds none.
+    if (FDigitsOnly && NonDigits(input) > NonDigits(FText))
+        return Invalid;
+    return Acceptable;
+}
+
+TTypedLengthValidator *SetTypedMaxLength(QLineEdit *edit, int maxLength, bool digitsOnly)
+{
+    auto *validator = new TTypedLengthValidator(edit, maxLength, digitsOnly);
+    edit->setValidator(validator);
+    return validator;
+}
+
+QScrollArea *SetScrolledContent(QWidget *page, QWidget *content)
+{
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("ScrollBox"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return scroll;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QComboBox>
 #include <QChar>
+#include <QComboBox>
+#include <QValidator>
 
 class QLineEdit;
 class QObject;
+class QScrollArea;
 class QWidget;
 
 // Drops a typed character other than Backspace, Tab, '.' and the digits
@@ -33,3 +35,27 @@ public:
 signals:
     void dropDown();
 };
+
+// A maximum length for what is typed or pasted: unlike the edit's own, it
+// never cuts a text that is set in code or restored, so a later length check
+// still sees it. With DigitsOnly, typing adds digits only.
+class TTypedLengthValidator : public QValidator
+{
+public:
+    explicit TTypedLengthValidator(QLineEdit *edit, int maxLength = 32767, bool digitsOnly = false);
+    void SetMaxLength(int value) { FMaxLength = value; }
+
+    State validate(QString &input, int &pos) const override;
+
+private:
+    QString FText; // what the edit holds while a candidate is checked
+    int FMaxLength;
+    bool FDigitsOnly;
+};
+
+// Installs a TTypedLengthValidator on edit and returns it.
+TTypedLengthValidator *SetTypedMaxLength(QLineEdit *edit, int maxLength, bool digitsOnly = false);
+
+// Fills page with a frameless scroll area "ScrollBox" that holds content at
+// its full size: the page scrolls inside the main window when that is smaller.
+QScrollArea *SetScrolledContent(QWidget *page, QWidget *content);

@@ -1,5 +1,7 @@
 #include "testbench/frame/untConvert.h"
 
+#include <QLocale>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -92,4 +94,28 @@ int64_t StrToInt64(const QString &text)
     if (value > 9223372036854775807ull)
         NotAnInteger(text);
     return int64_t(value);
+}
+
+double StrToFloat(const QString &text)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+QString CurrToStr(Currency value)
+{
+    const int64_t raw = value.Raw();
+    const uint64_t magnitude = raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw);
+    QString text = QString::number(magnitude / uint64_t(Currency::Scale));
+    QString fraction = QStringLiteral("%1").arg(magnitude % uint64_t(Currency::Scale), 4, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += QLocale().decimalPoint() + fraction;
+    return raw < 0 ? QLatin1Char('-') + text : text;
 }

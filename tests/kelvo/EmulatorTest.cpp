@@ -197,20 +197,32 @@ TEST_F(EmulatorTest, TagsAreKeptAsTlv)
     ASSERT_EQ(drv.FNAddTag(), 0);
     drv.TagNumber = 1100;
     ASSERT_EQ(drv.FNBeginSTLVTag(), 0); // nested in the open one
+    const int inner = drv.TagID;
+    EXPECT_NE(inner, outer);
     drv.TagNumber = 1012;
     drv.TagType = 6;
     drv.TagValueDateTime = 25569.0 + 1.0; // one day after 1970-01-01
     ASSERT_EQ(drv.FNAddTag(), 0);
-    ASSERT_EQ(drv.FNSendSTLVTag(), 0);
-    EXPECT_EQ(drv.TagID, outer);
+    // The outer structure goes on after the nested one, in order.
+    drv.TagID = outer;
+    drv.TagNumber = 1226;
+    drv.TagType = 0;
+    drv.TagValueInt = 2;
+    ASSERT_EQ(drv.FNAddTag(), 0);
+    // A send of the nested handle delivers the outermost with all it holds.
+    drv.TagID = inner;
     ASSERT_EQ(drv.FNSendSTLVTagOperation(), 0);
+    EXPECT_EQ(drv.TagID, 0);
     EXPECT_EQ(drv.FNAddTag(), 51); // nothing open any more
+    drv.TagID = outer;
+    EXPECT_EQ(drv.FNSendSTLVTag(), 51);
 
     const QList<SentTag> sent = Register()->SentTags();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].tlv, QByteArray::fromHex("cb04020088a2"));
     EXPECT_FALSE(sent[0].operation);
-    EXPECT_EQ(sent[1].tlv, QByteArray::fromHex("c8041100" "c9040100ff" "4c040800" "f403040080510100"));
+    EXPECT_EQ(sent[1].tlv,
+              QByteArray::fromHex("c8041600" "c9040100ff" "4c040800" "f403040080510100" "ca04010002"));
     EXPECT_TRUE(sent[1].operation);
 }
 
@@ -282,4 +294,38 @@ TEST_F(EmulatorTest, StatusRecordRegistersAndBeeps)
     EXPECT_EQ(drv.Beep(), 0);
     EXPECT_EQ(Register()->BeepCount(), 2);
     EXPECT_EQ(drv.ShowTablesDlg(), KELVO_E_NOTSUPPORTED);
+}
+
+// A begin whose TagID holds no open handle starts afresh: the structure left
+// unsent before it is dropped, never sent with the new one.
+TEST_F(EmulatorTest, ABeginWithoutAnOpenHandleDropsTheUnsentStructure)
+{
+    for (const int staleHandle : {0, 999}) {
+        SCOPED_TRACE(staleHandle);
+        Register()->ClearSentTags();
+        TKelvo drv;
+        drv.TagID = 0;
+        drv.TagNumber = 1223;
+        ASSERT_EQ(drv.FNBeginSTLVTag(), 0);
+        const int abandoned = drv.TagID;
+        drv.TagNumber = 1044;
+        drv.TagType = 7;
+        drv.TagValueStr = QStringLiteral("A");
+        ASSERT_EQ(drv.FNAddTag(), 0);
+
+        drv.TagID = staleHandle;
+        drv.TagNumber = 1224;
+        ASSERT_EQ(drv.FNBeginSTLVTag(), 0);
+        const int fresh = drv.TagID;
+        drv.TagID = abandoned;
+        EXPECT_EQ(drv.FNAddTag(), 51);
+        drv.TagID = fresh;
+        drv.TagNumber = 1225;
+        drv.TagValueStr = QStringLiteral("B");
+        ASSERT_EQ(drv.FNAddTag(), 0);
+        ASSERT_EQ(drv.FNSendSTLVTag(), 0);
+        const QList<SentTag> sent = Register()->SentTags();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].tlv, QByteArray::fromHex("c8040500" "c904010042"));
+    }
 }

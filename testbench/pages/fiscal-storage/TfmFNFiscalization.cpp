@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTime>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -87,28 +86,6 @@ const TButtonRow<T> Buttons[] = {
     {"btnReadRegistrationTag", "Запрос тега документа о регистрации", nullptr, &T::btnReadRegistrationTagClick},
 };
 
-// A maximum length that limits what is typed or pasted but, unlike the
-// edit's own, never cuts a text that is already longer (the length check
-// must see it).
-class TTypedLengthValidator : public QValidator
-{
-public:
-    explicit TTypedLengthValidator(QLineEdit *edit) : QValidator(edit), FLength(int(edit->text().size()))
-    {
-        // The edit holds the candidate while it is checked: remember the text it had.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { FLength = int(text.size()); });
-    }
-    void SetMaxLength(int value) { FMaxLength = value; }
-
-    State validate(QString &input, int &) const override
-    {
-        return input.size() <= FMaxLength || input.size() <= FLength ? Acceptable : Invalid;
-    }
-
-private:
-    int FLength;
-    int FMaxLength = 32767;
-};
 
 QLabel *BuddyLabel(const char *text, QWidget *buddy, QWidget *parent)
 {
@@ -162,7 +139,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *owner) : TPage(owner)
 
     // Registration data.
     edtINN = edit("edtINN", "123456789012");
-    edtINN->setValidator(new TTypedLengthValidator(edtINN));
+    SetTypedMaxLength(edtINN, 32767);
     SetNumberKeys(edtINN);
     cbINNType = new QComboBox(content);
     cbINNType->setObjectName(QStringLiteral("cbINNType"));
@@ -295,15 +272,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *owner) : TPage(owner)
     layout->addWidget(lblOSU);
     layout->addWidget(Memo, 1);
 
-    // The page scrolls inside the main window when that is smaller.
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setWidgetResizable(true);
-    ScrollBox->setWidget(content);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(ScrollBox);
+    ScrollBox = SetScrolledContent(this, content);
 
     for (QCheckBox *b : {chbTax0, chbTax1, chbTax2, chbTax4, chbTax5})
         Bind(b, &QCheckBox::toggled, &TfmFNFiscalization::TaxSystemClick);

@@ -1,4 +1,7 @@
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "testbench/frame/untConvert.h"
 
@@ -52,6 +55,61 @@ TEST(ConvertTest, StrToInt64ReadsSixtyFourBitsWithTheSameError)
             EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(text)));
         }
     }
+}
+
+// The user's format: its decimal separator only, never a group separator.
+TEST(ConvertTest, StrToFloatReadsTheUsersFormatWithoutGroups)
+{
+    struct Case
+    {
+        QLocale::Language language;
+        const char *text;
+        double value; // NAN: refused
+    };
+    const Case cases[] = {
+        {QLocale::English, "1.5", 1.5},     {QLocale::English, "-0.25", -0.25}, {QLocale::English, "2e3", 2000},
+        {QLocale::English, " 7 ", 7},       {QLocale::English, "1,5", NAN},     {QLocale::English, "1,000.5", NAN},
+        {QLocale::English, "", NAN},        {QLocale::English, "inf", NAN},     {QLocale::English, "1.2.3", NAN},
+        {QLocale::Russian, "1,5", 1.5},     {QLocale::Russian, "1.5", NAN},     {QLocale::Russian, "1\u00a0000", NAN},
+        {QLocale::Russian, "1,000.5", NAN}, {QLocale::Russian, "abc", NAN},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        if (std::isnan(c.value)) {
+            try {
+                StrToFloat(text);
+                ADD_FAILURE() << "accepted";
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            }
+        } else {
+            EXPECT_DOUBLE_EQ(StrToFloat(text), c.value);
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(ConvertTest, CurrToStrDropsTrailingZerosAndGroups)
+{
+    struct Case
+    {
+        QLocale::Language language;
+        int64_t raw;
+        const char *text;
+    };
+    const Case cases[] = {
+        {QLocale::Russian, 0, "0"},          {QLocale::Russian, 10000, "1"},
+        {QLocale::Russian, 12345000, "1234,5"}, {QLocale::Russian, -1, "-0,0001"},
+        {QLocale::English, 123456789, "12345.6789"}, {QLocale::English, -50000, "-5"},
+        {QLocale::English, INT64_MIN, "-922337203685477.5808"},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        EXPECT_EQ(CurrToStr(Currency::FromRaw(c.raw)), QString::fromUtf8(c.text)) << c.raw;
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

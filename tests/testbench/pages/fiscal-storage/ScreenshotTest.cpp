@@ -4,7 +4,9 @@
 #include "PageFixture.h"
 #include "shared/fmuReasonCodes.h"
 #include "support/LayoutCheck.h"
+#include "testbench/pages/fiscal-storage/TfmFNAgent.h"
 #include "testbench/pages/fiscal-storage/TfmFNFiscalization.h"
+#include "testbench/pages/fiscal-storage/TfmFNOperation.h"
 #include "testbench/pages/fiscal-storage/fmuFN.h"
 #include "testbench/pages/fiscal-storage/fmuFNOFD.h"
 
@@ -55,6 +57,31 @@ TEST_F(ScreenshotTest, RegistrationPageIsTidy)
     const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(page.grab().save(QDir(folder).filePath("fmFNFiscalization.png")));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The receipt page after a closing, the agent page as it starts.
+TEST_F(ScreenshotTest, ReceiptAndAgentPagesAreTidy)
+{
+    TfmFNOperation operation;
+    EXPECT_EQ(LayoutCheck::PageFindings(&operation, {1000, 760}), QStringList());
+    operation.resize(1000, 760);
+    operation.show();
+    Click(operation.btnFNGetClearableSumm);
+    EXPECT_EQ(LayoutCheck::Findings(&operation), QStringList());
+    TfmFNAgent agent;
+    EXPECT_EQ(LayoutCheck::PageFindings(&agent, {800, 560}), QStringList());
+    agent.resize(800, 560);
+    agent.show();
+    EXPECT_EQ(LayoutCheck::Findings(&agent), QStringList());
+    const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(operation.grab().save(QDir(folder).filePath("fmFNOperation.png")));
+        EXPECT_TRUE(agent.grab().save(QDir(folder).filePath("fmFNAgent.png")));
     }
 }
 
