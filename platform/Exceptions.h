@@ -25,6 +25,7 @@ class EAbort : public Exception
 {
 public:
     EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    explicit EAbort(const QString &message) : Exception(message) {}
 };
 
 // Raised by Abort(); the page guard swallows it.

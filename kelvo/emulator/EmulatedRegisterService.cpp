@@ -98,6 +98,7 @@ void EmulatedRegister::ServiceStatus(KelvoState &state)
     state.Date = std::floor(now);
     state.Time = now - std::floor(now);
     state.ECRSoftVersion = FSoftVersion;
+    state.ECRSoftDate = DateTimeToTDateTime(QDateTime(FSoftDate, QTime(0, 0)));
 }
 
 QDateTime EmulatedRegister::ClockNow() const
