@@ -1,6 +1,7 @@
 #include "wizard/search/TCPDeviceSearch.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QUdpSocket>
 
@@ -124,6 +125,8 @@ void TTCPSearchItems::Clear()
 TTCPDeviceSearch::TTCPDeviceSearch(quint16 Port, QObject *parent) : QObject(parent), FPort(Port)
 {
     FServer = new QUdpSocket(this);
+    // Announcements come from the local network, never through a proxy.
+    FServer->setProxy(QNetworkProxy::NoProxy);
     connect(FServer, &QUdpSocket::readyRead, this, &TTCPDeviceSearch::ReadPending);
 }
 

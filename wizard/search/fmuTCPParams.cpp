@@ -57,6 +57,9 @@ TfmTCPParams::TfmTCPParams(QWidget *parent) : TParamPage(parent)
     lblInfo = MakeLabel(QString(), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
+    // Room for the found device's three lines; the list gives way.
+    lblInfo->setMinimumHeight(QFontMetrics(lblInfo->font()).lineSpacing() * 3 + 4);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl2 = MakeLabel(QStringLiteral("Устройства в сети (поиск по UDP) :"), this, 10, false);
     lbl2->setObjectName(QStringLiteral("lbl2"));
     gifProgress = new QProgressBar(this);

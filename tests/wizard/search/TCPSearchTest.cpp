@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include "SearchFixture.h"
@@ -83,6 +84,7 @@ TEST(Announcements, ItemsBelongToOneListAtATime)
 class Announcer
 {
 public:
+    Announcer() { FSocket.setProxy(QNetworkProxy::NoProxy); }
     void Send(quint16 port, const QByteArray &data)
     {
         ASSERT_EQ(FSocket.writeDatagram(data, QHostAddress::LocalHost, port), data.size());
@@ -233,6 +235,7 @@ TEST_F(TCPPageTest, FailedChecksAndABadPort)
 TEST_F(TCPPageTest, HeldAnnouncementPortFailsTheShowButTypingStillChecks)
 {
     QUdpSocket holder;
+    holder.setProxy(QNetworkProxy::NoProxy);
     ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
     TfmTCPParams::SetAnnouncementPort(holder.localPort());
     Bench::Instance().Place(BenchConnection::Tcp(QStringLiteral("127.0.0.1"), 7792));
