@@ -4,6 +4,7 @@
 #include "shared/DelphiFormat.h"
 #include "shared/LangUtils.h"
 #include "shared/NotifyThread.h"
+#include "wizard/registration/untDriver.h"
 #include "wizard/search/SerialPorts.h"
 
 namespace {
@@ -126,11 +127,7 @@ void TKelvoSearchDevice::Probe()
             SetText(GetRes("Поиск: ") + QString::number(rate));
 
             auto s = d.session();
-            struct Disconnector
-            {
-                TKelvoDevice &d;
-                ~Disconnector() { d.Disconnect(); }
-            } disconnect{d};
+            const TDisconnectOnExit disconnect(d);
             d.Disconnect();
             d.ConnectionType = 0;
             d.ProtocolType = 0;

@@ -17,6 +17,7 @@
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuSelectWorkType.h"
 #include "wizard/registration/untDriver.h"
+#include "wizard/search/SearchUi.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
 
     lblStatus = MakeLabel(QStringLiteral("Поиск устройств..."), this, 12);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    gifProgress = new QProgressBar(this);
-    gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    gifProgress->setRange(0, 0);
-    gifProgress->setTextVisible(false);
-    gifProgress->setFixedSize(160, 16);
-    gifProgress->hide();
+    gifProgress = MakeBusyIndicator(this, QSize(160, 16));
 
     lvDevices = new QListWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
@@ -51,11 +47,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
     lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDevices->setFont(BoldFont(11));
-    // The selection stays marked while the buttons have the focus.
-    QPalette palette = lvDevices->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    lvDevices->setPalette(palette);
+    KeepSelectionMarked(lvDevices);
 
     btnStop = new QPushButton(QStringLiteral("Остановить поиск"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
@@ -206,11 +198,7 @@ void TfmSearchDevice::Next()
     c.NextPageClass = &TfmSelectWorkType::staticMetaObject;
     TKelvo &d = Driver();
     d.Disconnect();
-    struct Disconnector
-    {
-        TKelvo &d;
-        ~Disconnector() { d.Disconnect(); }
-    } disconnect{d};
+    const TDisconnectOnExit disconnect(d);
 
     const QList<QListWidgetItem *> selected = lvDevices->selectedItems();
     if (selected.isEmpty())

@@ -17,6 +17,7 @@
 #include "wizard/pages/fmuSelectWorkType.h"
 #include "wizard/registration/WizardConvert.h"
 #include "wizard/registration/untDriver.h"
+#include "wizard/search/SearchUi.h"
 #include "wizard/search/TCPDeviceSearch.h"
 
 namespace {
@@ -62,12 +63,7 @@ TfmTCPParams::TfmTCPParams(QWidget *parent) : TParamPage(parent)
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl2 = MakeLabel(QStringLiteral("Устройства в сети (поиск по UDP) :"), this, 10, false);
     lbl2->setObjectName(QStringLiteral("lbl2"));
-    gifProgress = new QProgressBar(this);
-    gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    gifProgress->setRange(0, 0);
-    gifProgress->setTextVisible(false);
-    gifProgress->setFixedSize(120, 14);
-    gifProgress->hide();
+    gifProgress = MakeBusyIndicator(this, QSize(120, 14));
 
     ListView = new QTreeWidget(this);
     ListView->setObjectName(QStringLiteral("ListView"));
@@ -83,10 +79,7 @@ TfmTCPParams::TfmTCPParams(QWidget *parent) : TParamPage(parent)
     ListView->header()->setStretchLastSection(true);
     ListView->setColumnWidth(0, 150);
     ListView->setColumnWidth(1, 120);
-    QPalette palette = ListView->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    ListView->setPalette(palette);
+    KeepSelectionMarked(ListView);
 
     auto *edits = new QGridLayout;
     edits->addWidget(lbl1, 0, 0);
@@ -151,11 +144,7 @@ void TfmTCPParams::PageShow()
 void TfmTCPParams::CheckConnection()
 {
     TKelvo &d = Driver();
-    struct Disconnector
-    {
-        TKelvo &d;
-        ~Disconnector() { d.Disconnect(); }
-    } disconnect{d};
+    const TDisconnectOnExit disconnect(d);
     d.ConnectionType = 6;
     d.ProtocolType = 0;
     d.ComputerName = edtIP->text();
