@@ -112,10 +112,8 @@ void TfmSearchDevice::StartSearch()
     gifProgress->show();
     btnStart->setEnabled(false);
     btnStop->setEnabled(true);
-    {
-        const QSignalBlocker blocker(lvDevices);
-        lvDevices->clear();
-    }
+    // A selection cleared away also disables "Далее >".
+    lvDevices->clear();
     FPorts.clear();
     FSearchDevices.clear();
 

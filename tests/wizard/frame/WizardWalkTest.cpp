@@ -297,6 +297,14 @@ TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 1);
     EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Поиск устройств"));
+    // A repeated search forgets the choice.
+    auto *search = PageOf<TfmSearchDevice>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->lblStatus->text() == QStringLiteral("Поиск завершен"); }, 10000));
+    ASSERT_EQ(search->lvDevices->count(), 1);
+    search->lvDevices->setCurrentRow(0);
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    QTest::mouseClick(search->btnStart, Qt::LeftButton);
+    EXPECT_FALSE(w.btnNext->isEnabled());
     // Back from the search page, and there again.
     ClickPrev();
     ASSERT_EQ(w.PageIndex(), 18);
