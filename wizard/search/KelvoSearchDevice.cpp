@@ -126,43 +126,47 @@ void TKelvoSearchDevice::Probe()
                 throw EAbort(QStringLiteral("Поиск отменен"));
             SetText(GetRes("Поиск: ") + QString::number(rate));
 
-            auto s = d.session();
-            const TDisconnectOnExit disconnect(d);
-            d.Disconnect();
-            d.ConnectionType = 0;
-            d.ProtocolType = 0;
-            d.ComNumber = port;
-            d.Timeout = 1000;
-            d.SearchTimeout = 600;
-            d.MaxCommandSendCount = 1;
-            d.MaxAnswerReadCount = 1;
-            d.BaudRate = TKelvoBaudrate::BaudrateToCode(rate);
-            d.Check(d.LockPort());
-
-            int metrics;
-            QString metricsText;
-            QString serial;
+            QString description, text, serial;
             {
-                struct Unlocker
+                // One step's set-call-read sequence; published after it.
+                auto s = d.session();
+                const TDisconnectOnExit disconnect(d);
+                d.Disconnect();
+                d.ConnectionType = 0;
+                d.ProtocolType = 0;
+                d.ComNumber = port;
+                d.Timeout = 1000;
+                d.SearchTimeout = 600;
+                d.MaxCommandSendCount = 1;
+                d.MaxAnswerReadCount = 1;
+                d.BaudRate = TKelvoBaudrate::BaudrateToCode(rate);
+                d.Check(d.LockPort());
+
+                int metrics;
+                QString metricsText;
                 {
-                    TKelvoDevice &d;
-                    ~Unlocker() { d.UnlockPort(); }
-                } unlock{d};
-                metrics = d.GetDeviceMetrics();
-                if (metrics < 0)
-                    d.Check(metrics);
-                metricsText = d.ResultCodeDescription;
-                {
-                    std::lock_guard<std::mutex> lock(FLock);
-                    FState.DeviceID = d.UModel;
+                    struct Unlocker
+                    {
+                        TKelvoDevice &d;
+                        ~Unlocker() { d.UnlockPort(); }
+                    } unlock{d};
+                    metrics = d.GetDeviceMetrics();
+                    if (metrics < 0)
+                        d.Check(metrics);
+                    metricsText = d.ResultCodeDescription;
+                    const int model = d.UModel;
+                    {
+                        std::lock_guard<std::mutex> lock(FLock);
+                        FState.DeviceID = model;
+                    }
+                    serial = d.ReadSerialNumber() != 0 ? QString(d.ResultCodeDescription) : QString(d.SerialNumber);
                 }
-                serial = d.ReadSerialNumber() != 0 ? QString(d.ResultCodeDescription) : QString(d.SerialNumber);
+                description = QString(d.UDescription).trimmed();
+                text = Format(QStringLiteral("%s, COM%d, %s, ЗН: %s"),
+                              {description, int(d.ComNumber), QString::number(rate), serial});
+                if (metrics > 0)
+                    text += QStringLiteral(": ") + QString::number(metrics) + QStringLiteral(", ") + metricsText;
             }
-            const QString description = QString(d.UDescription).trimmed();
-            QString text = Format(QStringLiteral("%s, COM%d, %s, ЗН: %s"),
-                                  {description, int(d.ComNumber), QString::number(rate), serial});
-            if (metrics > 0)
-                text += QStringLiteral(": ") + QString::number(metrics) + QStringLiteral(", ") + metricsText;
             std::lock_guard<std::mutex> lock(FLock);
             FName = description;
             FSerial = serial.trimmed();
