@@ -25,9 +25,6 @@ class EAbort : public Exception
 {
 public:
     EAbort() : Exception(QStringLiteral("Operation aborted")) {}
-
-protected:
-    // A silent abort that carries a text of its own (a loop's end line).
     explicit EAbort(const QString &message) : Exception(message) {}
 };
 

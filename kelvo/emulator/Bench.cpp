@@ -1,7 +1,10 @@
 #include "kelvo/emulator/Bench.h"
 
-#include "kelvo/emulator/StartingState.h"
+#include <QThread>
 
+#include <algorithm>
+
+#include "kelvo/emulator/StartingState.h"
 #include "shared/BaudRates.h"
 
 BenchConnection BenchConnection::Serial(int comNumber, int baudRateCode)
@@ -102,6 +105,7 @@ void Bench::Reset()
     std::lock_guard<std::mutex> lock(FLock);
     FDevices.clear();
     FDevices.emplace_back(DefaultConnection(), std::move(reg));
+    FSilenceMs = 0;
 }
 
 std::shared_ptr<EmulatedRegister> Bench::At(const BenchConnection &connection) const
@@ -136,17 +140,68 @@ void Bench::Restart(const KelvoState &state, EmulatorStart start)
     Put(c, std::move(reg));
 }
 
+std::vector<BenchConnection> Bench::SerialPlacements() const
+{
+    std::vector<BenchConnection> result;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (const auto &entry : FDevices) {
+            if (entry.first.tcp)
+                continue;
+            const bool known = std::any_of(result.begin(), result.end(), [&](const BenchConnection &c) {
+                return c.comNumber == entry.first.comNumber;
+            });
+            if (!known)
+                result.push_back(entry.first);
+        }
+    }
+    std::sort(result.begin(), result.end(),
+              [](const BenchConnection &a, const BenchConnection &b) { return a.comNumber < b.comNumber; });
+    return result;
+}
+
+bool Bench::PortExists(const BenchConnection &connection) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return std::any_of(FDevices.begin(), FDevices.end(), [&](const auto &entry) {
+        if (entry.first.tcp != connection.tcp)
+            return false;
+        return connection.tcp ? entry.first == connection : entry.first.comNumber == connection.comNumber;
+    });
+}
+
+void Bench::SetWrongRateSilence(int ms)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FSilenceMs = ms;
+}
+
+int Bench::WrongRateSilence() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FSilenceMs;
+}
+
 int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
 {
     if (op == KelvoOp::Disconnect) {
         state.Connected = false;
         return 0;
     }
-    const auto reg = Bench::Instance().Find(state);
+    Bench &bench = Bench::Instance();
+    BenchConnection connection;
+    const bool known = BenchConnection::FromState(state, connection);
+    // Locking a port needs the port, not an answer of the register on it.
+    if (op == KelvoOp::LockPort || op == KelvoOp::UnlockPort)
+        return known && bench.PortExists(connection) ? 0 : KELVO_E_NOLINK;
+    const auto reg = known ? bench.At(connection) : nullptr;
     if (!reg) {
         state.Connected = false;
         state.ECRInput.clear();
         state.ECROutput.clear();
+        if (known && !connection.tcp && bench.PortExists(connection))
+            if (const int ms = bench.WrongRateSilence(); ms > 0)
+                QThread::msleep(ms);
         return KELVO_E_NOLINK;
     }
     return reg->execute(op, state);

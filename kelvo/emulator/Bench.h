@@ -55,10 +55,22 @@ public:
 
     static BenchConnection DefaultConnection();
 
+    // The serial placements, one per COM number, in number order (the
+    // computer's port list shows them).
+    std::vector<BenchConnection> SerialPlacements() const;
+    // A port with a register on it (at any rate, or the TCP address).
+    bool PortExists(const BenchConnection &connection) const;
+
+    // How long a command at a port whose register listens at another rate
+    // waits before "no link" (0 by default), as a real line times out.
+    void SetWrongRateSilence(int ms);
+    int WrongRateSilence() const;
+
 private:
     Bench();
 
     mutable std::mutex FLock;
+    int FSilenceMs = 0;
     std::vector<std::pair<BenchConnection, std::shared_ptr<EmulatedRegister>>> FDevices;
 };
 

@@ -1,5 +1,7 @@
 #include "kelvo/emulator/EmulatedRegister.h"
 
+#include <QThread>
+
 #include <cmath>
 
 #include "kelvo/Device.h"
@@ -224,10 +226,16 @@ EmulatedRegister::EmulatedRegister()
 
 int EmulatedRegister::execute(KelvoOp op, KelvoState &state)
 {
+    // Outside the lock: a slow line does not hold up the test's own reads.
+    if (const int ms = FCommandTimeMs.load(); ms > 0)
+        QThread::msleep(ms);
     std::lock_guard<std::mutex> lock(FLock);
     QByteArray input;
     input.append(char(OpCommand(op)));
     input.append(Le(uint32_t(state.Password), 4));
+    // The driver learns the model when it connects.
+    if (!state.Connected)
+        Metrics(state);
     state.Connected = true;
 
     int code = 0;
@@ -278,7 +286,7 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
         return 0;
     case KelvoOp::GetDeviceMetrics:
         Metrics(state);
-        return 0;
+        return FMetricsCode;
     case KelvoOp::ReadTable: return ReadTable(state);
     case KelvoOp::WriteTable: return WriteTable(state);
     case KelvoOp::GetTableStruct: return TableStruct(state);
@@ -779,4 +787,27 @@ QList<QByteArray> EmulatedRegister::Commands() const
 {
     std::lock_guard<std::mutex> lock(FLock);
     return FCommands;
+}
+
+QDate EmulatedRegister::SoftDate() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FStatus.ecrSoftDate;
+}
+
+void EmulatedRegister::SetSoftDate(const QDate &date)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FStatus.ecrSoftDate = date;
+}
+
+void EmulatedRegister::SetDeviceMetricsCode(int code)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FMetricsCode = code;
+}
+
+void EmulatedRegister::SetCommandTime(int ms)
+{
+    FCommandTimeMs.store(ms);
 }

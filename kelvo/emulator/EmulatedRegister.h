@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -158,6 +159,14 @@ public:
     // The next `times` calls of op answer code (busy answers, failures).
     void FailNext(KelvoOp op, int code, int times = 1);
 
+    // Search and connection: the firmware date GetECRStatus reports, the code
+    // GetDeviceMetrics answers while it still fills the metrics (0 by
+    // default), and the time every command takes (0 by default).
+    QDate SoftDate() const;
+    void SetSoftDate(const QDate &date);
+    void SetDeviceMetricsCode(int code);
+    void SetCommandTime(int ms);
+
     // Raw commands the register received through ExchangeBytes.
     QList<QByteArray> Commands() const;
 
@@ -300,6 +309,8 @@ private:
     int FNextStructure = 1;
     QMap<int, QList<int>> FFailures; // op -> codes to answer first
     QList<QByteArray> FCommands;
+    int FMetricsCode = 0;
+    std::atomic<int> FCommandTimeMs{0};
 
     // Serial number, clock, shift and registration.
     QString FSerial;

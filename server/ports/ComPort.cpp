@@ -11,14 +11,12 @@
 #include "platform/Registry.h"
 #include "platform/Ticks.h"
 #include "shared/BaudRates.h"
+#include "shared/ComDevicePaths.h"
 #include "shared/DriverError.h"
 
 namespace {
 
 constexpr int DBT_DEVICEREMOVECOMPLETE = 0x8004;
-
-std::mutex GPathLock;
-QHash<int, QString> GPathOverrides;
 
 QString Hex8(uint32_t v)
 {
@@ -27,7 +25,7 @@ QString Hex8(uint32_t v)
 
 } // namespace
 
-const char *TComPort::DevicePathKey = "\\SOFTWARE\\Ostrevan\\Kelvo\\A4\\Params\\Ports";
+const char *TComPort::DevicePathKey = ComDevicePathKey;
 
 TComPort::TComPort(const TConnectionParams *params) : FParams(params)
 {
@@ -45,28 +43,12 @@ QString TComPort::DeviceName() const
 
 QString TComPort::DevicePathOf(int comNumber)
 {
-    {
-        std::lock_guard<std::mutex> lock(GPathLock);
-        const auto it = GPathOverrides.constFind(comNumber);
-        if (it != GPathOverrides.constEnd())
-            return it.value();
-    }
-    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(QString::fromLatin1(DevicePathKey))) {
-        const QString path = reg.ReadString(QStringLiteral("COM") + QString::number(comNumber), QString());
-        if (!path.isEmpty())
-            return path;
-    }
-    return QStringLiteral("/dev/ttyS") + QString::number(comNumber - 1);
+    return ComDevicePath(comNumber);
 }
 
 void TComPort::SetDevicePath(int comNumber, const QString &path)
 {
-    std::lock_guard<std::mutex> lock(GPathLock);
-    if (path.isEmpty())
-        GPathOverrides.remove(comNumber);
-    else
-        GPathOverrides.insert(comNumber, path);
+    SetComDevicePath(comNumber, path);
 }
 
 QString TComPort::CommErrorsText(uint32_t mask)

@@ -258,3 +258,8 @@ int CompareVersions(int A1, int A2, int A3, int A4, int B1, int B2, int B3, int 
     }
     return 0;
 }
+
+TDisconnectOnExit::~TDisconnectOnExit()
+{
+    FDriver.Disconnect();
+}

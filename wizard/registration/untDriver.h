@@ -55,6 +55,19 @@ void SetBusyStepTiming(int LimitMs, int PauseMs); // tests shorten the wait
 inline constexpr int BusyStepLimitMs = 30000;
 inline constexpr int BusyStepPauseMs = 100;
 
+// The final step of a page action: Disconnect however the scope is left.
+class TDisconnectOnExit
+{
+public:
+    explicit TDisconnectOnExit(TKelvo &driver) : FDriver(driver) {}
+    ~TDisconnectOnExit();
+    TDisconnectOnExit(const TDisconnectOnExit &) = delete;
+    TDisconnectOnExit &operator=(const TDisconnectOnExit &) = delete;
+
+private:
+    TKelvo &FDriver;
+};
+
 int CompareVersions(int A1, int A2, int A3, int A4, int B1, int B2, int B3, int B4);
 
 // Result codes the layer acts on.

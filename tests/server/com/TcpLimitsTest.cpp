@@ -44,9 +44,11 @@ TEST_F(TcpLimitsTest, SlowConnectionsFromOneAddressLeaveOtherClientsServed)
         slow.back()->ConnectTcp(Loopback, Port);
         slow.back()->SendRaw(WireExample::GetIDCall.left(5)); // and never the rest
     }
-    ASSERT_TRUE(WaitUntil([&] { return Server.Dispatcher()->Accepted() == 64; }));
+    // A connection is counted as accepted before it is refused.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Server.Dispatcher()->Accepted() == 64 && Server.Dispatcher()->Refused() == 56;
+    }));
     EXPECT_EQ(Server.ConnectionCount(), 8);
-    EXPECT_EQ(Server.Dispatcher()->Refused(), 56);
     // Accepted in the order they came: the first eight stay.
     for (int i = 8; i < 64; ++i)
         EXPECT_TRUE(slow[size_t(i)]->WaitClosed(2000)) << i;

@@ -18,6 +18,7 @@
 #include "support/kelvo/KelvoEnv.h"
 #include "support/kelvo/ScriptedDevice.h"
 #include "wizard/frame/Controller.h"
+#include "wizard/frame/IpAddressEdit.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/network/fmuOFDParams.h"
 #include "wizard/pages/fmuCheckStatus.h"
@@ -34,6 +35,10 @@
 #include "wizard/search/fmuConnectDevice.h"
 #include "wizard/search/fmuSearchDevice.h"
 #include "wizard/search/fmuSelectPortType.h"
+#include "wizard/search/fmuTCPParams.h"
+#include "wizard/search/SerialPorts.h"
+#include "wizard/search/TCPDeviceSearch.h"
+#include "wizard/pages/fmuFinalMessage.h"
 
 namespace {
 
@@ -49,6 +54,9 @@ protected:
         SetDriverFactory({});
         Controller() = TController();
         SetBrennMarkerFolder(Marker.path());
+        // The computer's ports: the bench's register at COM1 only.
+        SetPortSource([] { return QList<TPortDevice>{{QStringLiteral("Эмулятор ККТ (COM1)"), QStringLiteral("KELVO\\EMULATOR")}}; });
+        TfmTCPParams::SetAnnouncementPort(0);
         Register()->SetSerial(QStringLiteral("0000000000"));
         const int fs = Register()->ModelParam(72).toInt();
         Register()->SetTableValue(fs, 1, 7, QStringLiteral("ООО Ромашка"));
@@ -61,6 +69,8 @@ protected:
         SetNowFunction(nullptr);
         SetDriverFactory({});
         SetBrennMarkerFolder(QString());
+        SetPortSource({});
+        TfmTCPParams::SetAnnouncementPort(TTCPDeviceSearch::DefaultPort);
         KelvoEnvTest::TearDown();
     }
 
@@ -78,13 +88,16 @@ protected:
     }
     void ClickNext() { QTest::mouseClick(Window->btnNext, Qt::LeftButton); }
     void ClickPrev() { QTest::mouseClick(Window->btnPrev, Qt::LeftButton); }
-    // The search page is not built yet: stand in for its result.
+    // The search page finds the register; the user picks it.
     void PassSearch()
     {
         ASSERT_EQ(Window->PageIndex(), 1);
-        Controller().KKTName = QStringLiteral("ККТ-Эмулятор");
-        Controller().KKTSN = QStringLiteral("0012345678");
-        Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;
+        auto *search = PageOf<TfmSearchDevice>();
+        EXPECT_FALSE(Window->btnNext->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search->lvDevices->count() == 1; }, 10000));
+        QListWidget *list = search->lvDevices;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_TRUE(Window->btnNext->isEnabled());
         ClickNext();
     }
     void ToWorkType()
@@ -147,7 +160,7 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     auto *task = PageOf<TfmSelectWorkType>();
     EXPECT_EQ(task->listBox->count(), 6);
     EXPECT_TRUE(Controller().RegParams.OFDEnabled);
-    EXPECT_EQ(task->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0012345678"));
+    EXPECT_EQ(task->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0000000000"));
     EXPECT_EQ(task->listBox->currentRow(), 0);
     // "< Назад" from the task page always returns to the first page.
     ClickPrev();
@@ -277,6 +290,75 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     EXPECT_FALSE(w.Pages().GetItem(7)->isVisible());
 }
 
+TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
+{
+    TfmMain &w = Open();
+    ClickNext();
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 1);
+    EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Поиск устройств"));
+    // A repeated search forgets the choice.
+    auto *search = PageOf<TfmSearchDevice>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->lblStatus->text() == QStringLiteral("Поиск завершен"); }, 10000));
+    ASSERT_EQ(search->lvDevices->count(), 1);
+    search->lvDevices->setCurrentRow(0);
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    QTest::mouseClick(search->btnStart, Qt::LeftButton);
+    EXPECT_FALSE(w.btnNext->isEnabled());
+    // Back from the search page, and there again.
+    ClickPrev();
+    ASSERT_EQ(w.PageIndex(), 18);
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    ClickNext();
+    PassSearch();
+    ASSERT_EQ(w.PageIndex(), 2);
+    EXPECT_EQ(Controller().KKTName, QStringLiteral("ККТ-Эмулятор"));
+    EXPECT_EQ(Controller().KKTSN, QStringLiteral("0000000000"));
+    EXPECT_EQ(int(Driver().ComNumber), 1);
+    EXPECT_EQ(int(Driver().BaudRate), 6);
+    EXPECT_EQ(PageOf<TfmSelectWorkType>()->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0000000000"));
+
+    // The operator-link task; its pages are not built yet: stand in for them.
+    PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(5);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 5);
+    Controller().NextPageClass = &TfmFinalMessage::staticMetaObject;
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 17);
+    EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Завершение"));
+    ClickPrev();
+    EXPECT_EQ(w.PageIndex(), 5);
+    ClickPrev();
+    EXPECT_EQ(w.PageIndex(), 2);
+    ClickPrev();
+    EXPECT_EQ(w.PageIndex(), 0);
+    EXPECT_FALSE(w.btnPrev->isEnabled());
+}
+
+TEST_F(WizardWalkTest, ThroughTheTCPPage)
+{
+    Bench::Instance().Put(BenchConnection::Tcp(QStringLiteral("127.0.0.1"), 7779), Register());
+    TfmMain &w = Open();
+    ClickNext();
+    PageOf<TfmSelectPortType>()->listBox->setCurrentRow(1);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 19);
+    EXPECT_FALSE(Controller().IsComConnection);
+    auto *tcp = PageOf<TfmTCPParams>();
+    EXPECT_TRUE(tcp->Search().Active());
+    EXPECT_FALSE(w.btnNext->isEnabled());
+    tcp->edtIP->clear();
+    QTest::keyClicks(tcp->edtIP, QStringLiteral("127.0.0.1"));
+    tcp->edtTCPPort->setText(QStringLiteral("7779"));
+    QTest::mouseClick(tcp->btnCheckConnection, Qt::LeftButton);
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 2);
+    EXPECT_FALSE(tcp->Search().Active());
+    EXPECT_EQ(PageOf<TfmSelectWorkType>()->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0000000000"));
+    EXPECT_EQ(int(Driver().ConnectionType), 6);
+}
+
 TEST_F(WizardWalkTest, ReRegistrationWithoutANewStorageUsesTheDeviceNumbers)
 {
     Register()->SetFNRegistered(FNRegistration{QStringLiteral("7707083893"), QStringLiteral("0000000001000013"), 1, 0, 0, 1, {}});
@@ -376,9 +458,8 @@ TEST_F(WizardWalkTest, FailingShowHandlerStillCompletesTheSwitch)
     TfmMain &w = Open();
     ClickNext();
     ClickNext();
-    Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;
     const int boxes = Answers.Count();
-    ClickNext();
+    PassSearch();
     EXPECT_EQ(Answers.Count(), boxes + 1);
     EXPECT_TRUE(LastBox().startsWith(QStringLiteral("Ошибка "))) << LastBox().toStdString();
     EXPECT_EQ(w.PageIndex(), 2);
