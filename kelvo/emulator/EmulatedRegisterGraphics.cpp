@@ -61,7 +61,7 @@ QByteArray EmulatedRegister::BarcodeBlock(int number) const
 std::optional<int> EmulatedRegister::RunGraphics(KelvoOp op, KelvoState &state)
 {
     switch (op) {
-    case KelvoOp::LoadLineData: return LoadLines(state, Row512Bytes, 2, LineLoadLines);
+    case KelvoOp::LoadLineData: return LoadLines(state, 0, 2, LineLoadLines);
     case KelvoOp::LoadLineDataEx: return LoadLines(state, ExtendedRowBytes, 10, GraphicsLines);
     case KelvoOp::WideLoadLineData: return LoadLines(state, ExtendedRowBytes, -1, GraphicsLines);
     case KelvoOp::LoadGraphics512: return LoadGraphics512(state);
@@ -101,8 +101,8 @@ std::optional<int> EmulatedRegister::RunGraphics(KelvoOp op, KelvoState &state)
     }
 }
 
-// LineData from LineNumber on, lineWidth bytes a line (LoadLineData: one
-// line of up to lineWidth bytes); overhead < 0: a wide command, no length limit.
+// LineData from LineNumber on, lineWidth bytes a line (LoadLineData: all of
+// it one line); overhead < 0: a wide command, no length limit.
 int EmulatedRegister::LoadLines(KelvoState &state, int lineWidth, int overhead, int maxLines)
 {
     const QByteArray data = TextToAnsi(state.LineData);
@@ -111,8 +111,6 @@ int EmulatedRegister::LoadLines(KelvoState &state, int lineWidth, int overhead, 
     if (overhead >= 0 && data.size() + overhead > FModelParams.value(53).toInt())
         return E_PARAM;
     const bool single = maxLines == LineLoadLines;
-    if (single && data.size() > lineWidth)
-        return E_PARAM;
     const int lines = single ? 1 : int((data.size() + lineWidth - 1) / lineWidth);
     if (state.LineNumber < 1 || state.LineNumber + lines - 1 > maxLines)
         return E_PARAM;
