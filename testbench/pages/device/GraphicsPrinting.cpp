@@ -1,6 +1,10 @@
 #include "testbench/pages/device/GraphicsPrinting.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLayout>
 
@@ -13,9 +17,7 @@ namespace {
 
 QCheckBox *FlagBox(QWidget *parent, QLayout *layout, const char *name, const char *caption, bool on)
 {
-    auto *box = new QCheckBox(GetRes(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(on);
+    QCheckBox *box = CheckBox(parent, name, caption, on);
     layout->addWidget(box);
     return box;
 }
@@ -63,4 +65,40 @@ QString BytesToLineData(const QByteArray &bytes)
 QWidget *FormLabel(QWidget *parent, const char *text)
 {
     return new QLabel(GetRes(text), parent);
+}
+
+QSpinBox *SpinEdit(QWidget *parent, const char *name, int min, int max, int value)
+{
+    auto *e = new QSpinBox(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setRange(min, max);
+    e->setValue(value);
+    return e;
+}
+
+QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, bool on)
+{
+    auto *box = new QCheckBox(GetRes(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(on);
+    return box;
+}
+
+QLabel *ImagePanel(QWidget *parent, int margin, Qt::Alignment alignment, QWidget *&panel)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto *scroll = new QScrollArea(frame);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *image = new QLabel;
+    image->setObjectName(QStringLiteral("Image"));
+    image->setAlignment(alignment);
+    scroll->setWidget(image);
+    scroll->setWidgetResizable(true);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(scroll);
+    panel = frame;
+    return image;
 }

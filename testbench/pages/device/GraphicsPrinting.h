@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <Qt>
 
 class QCheckBox;
+class QLabel;
 class QLayout;
+class QSpinBox;
 class QWidget;
 class TDriver;
 
@@ -32,3 +35,17 @@ QString BytesToLineData(const QByteArray &bytes);
 
 // A line of "Label:" text for a form row.
 QWidget *FormLabel(QWidget *parent, const char *text);
+
+// Controls of the graphics pages by object name.
+template <class T>
+T *Named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+QSpinBox *SpinEdit(QWidget *parent, const char *name, int min, int max, int value);
+QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, bool on);
+
+// A sunken panel holding a picture label (object name "Image") in a scroll
+// area; the label is returned, the panel through panel.
+QLabel *ImagePanel(QWidget *parent, int margin, Qt::Alignment alignment, QWidget *&panel);

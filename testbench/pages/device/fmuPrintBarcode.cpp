@@ -32,27 +32,7 @@ const char *const BarcodeTypes[] = {
     "10. PDF417 (только графика)", "11. AZTEC (только графика)", "12. ITF 2 of 5 Interleaved",
 };
 
-template <class T>
-T *Named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
-QSpinBox *Spin(QWidget *parent, const char *name, int min, int max, int value)
-{
-    auto *e = Named(new QSpinBox(parent), name);
-    e->setRange(min, max);
-    e->setValue(value);
-    return e;
-}
-
-QCheckBox *Box(QWidget *parent, const char *name, const char *caption, bool on)
-{
-    auto *b = Named(new QCheckBox(GetRes(caption), parent), name);
-    b->setChecked(on);
-    return b;
-}
 
 } // namespace
 
@@ -73,7 +53,7 @@ TfmPrintBarcode::TfmPrintBarcode(QWidget *owner) : TPage(owner)
 
     edtBarcode = Named(new QLineEdit(QStringLiteral("12345678901234567890"), this), "edtBarcode");
     edtBarcode->setMaxLength(4096);
-    seBarWidth = Spin(this, "seBarWidth", 0, 255, 2);
+    seBarWidth = SpinEdit(this, "seBarWidth", 0, 255, 2);
     cbBarcodeType = Named(new QComboBox(this), "cbBarcodeType");
     for (const char *t : BarcodeTypes)
         cbBarcodeType->addItem(QString::fromUtf8(t));
@@ -82,11 +62,11 @@ TfmPrintBarcode::TfmPrintBarcode(QWidget *owner) : TPage(owner)
     cbPrintBarcodeText = Named(new QComboBox(this), "cbPrintBarcodeText");
     cbPrintBarcodeText->addItems({GetRes("не печатать"), GetRes("под штрихкодом"), GetRes("над штрихкодом"),
                                   GetRes("под и над штрихкодом")});
-    seLineNumber = Spin(this, "seLineNumber", 0, 1199, 100);
-    seFirstLineNumber = Spin(this, "seFirstLineNumber", 0, 1199, 1);
-    chbLineSwapBytes = Box(this, "chbLineSwapBytes", "Переворачивать байты", false);
-    chbCutPaper = Box(this, "chbCutPaper", "Выполнять отрезку", true);
-    chbPrintMaxWidth = Box(this, "chbPrintMaxWidth", "Печатать максимальную ширину", false);
+    seLineNumber = SpinEdit(this, "seLineNumber", 0, 1199, 100);
+    seFirstLineNumber = SpinEdit(this, "seFirstLineNumber", 0, 1199, 1);
+    chbLineSwapBytes = CheckBox(this, "chbLineSwapBytes", "Переворачивать байты", false);
+    chbCutPaper = CheckBox(this, "chbCutPaper", "Выполнять отрезку", true);
+    chbPrintMaxWidth = CheckBox(this, "chbPrintMaxWidth", "Печатать максимальную ширину", false);
 
     auto *form = new QFormLayout;
     form->addRow(FormLabel(this, "Данные штрихкода:"), edtBarcode);

@@ -66,20 +66,6 @@ const TButtonRow<TfmPrintBarcodePrinter> Buttons[] = {
     {"btnPrintAll", "Печатать все штрих-коды", nullptr, &TfmPrintBarcodePrinter::btnPrintAllClick},
 };
 
-template <class T>
-T *Named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QSpinBox *Spin(QWidget *parent, const char *name, int min, int max, int value)
-{
-    auto *e = Named(new QSpinBox(parent), name);
-    e->setRange(min, max);
-    e->setValue(value);
-    return e;
-}
 
 } // namespace
 
@@ -90,18 +76,16 @@ TfmPrintBarcodePrinter::TfmPrintBarcodePrinter(QWidget *owner) : TPage(owner)
 
     edtBarcode = Named(new QLineEdit(QStringLiteral("12345678901234567890"), this), "edtBarcode");
     edtBarcode->setMaxLength(4096);
-    seBarWidth = Spin(this, "seBarWidth", 0, 255, 2);
+    seBarWidth = SpinEdit(this, "seBarWidth", 0, 255, 2);
     cbBarcodeType = Named(new QComboBox(this), "cbBarcodeType");
     for (const TBarcode &b : Barcodes)
         cbBarcodeType->addItem(QString::fromUtf8(b.Description), b.BarcodeType);
     cbBarcodeType->setCurrentIndex(0);
-    seLineNumber = Spin(this, "seLineNumber", 0, 1199, 100);
-    seFontType = Spin(this, "seFontType", 0, 255, 0);
-    seHRIPosition = Spin(this, "seHRIPosition", 0, 255, 0);
-    chbCutPaper = Named(new QCheckBox(GetRes("Выполнять отрезку"), this), "chbCutPaper");
-    chbCutPaper->setChecked(true);
-    chbPrintMaxWidth = Named(new QCheckBox(GetRes("Печатать максимальную ширину"), this), "chbPrintMaxWidth");
-    chbPrintMaxWidth->setChecked(true);
+    seLineNumber = SpinEdit(this, "seLineNumber", 0, 1199, 100);
+    seFontType = SpinEdit(this, "seFontType", 0, 255, 0);
+    seHRIPosition = SpinEdit(this, "seHRIPosition", 0, 255, 0);
+    chbCutPaper = CheckBox(this, "chbCutPaper", "Выполнять отрезку", true);
+    chbPrintMaxWidth = CheckBox(this, "chbPrintMaxWidth", "Печатать максимальную ширину", true);
 
     auto *form = new QFormLayout;
     form->addRow(FormLabel(this, "Данные штрихкода:"), edtBarcode);

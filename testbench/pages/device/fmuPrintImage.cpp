@@ -126,14 +126,6 @@ const TButtonRow<TfmPrintImage> Buttons[] = {
     {"btnPrintGraphics512", "Печать графики 512", "PrintGraphics512", &TfmPrintImage::btnPrintGraphics512Click},
 };
 
-QSpinBox *SpinEdit(QWidget *parent, const char *name, int min, int max, int value)
-{
-    auto *e = new QSpinBox(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setRange(min, max);
-    e->setValue(value);
-    return e;
-}
 
 } // namespace
 
@@ -263,19 +255,8 @@ TfmPrintImage::TfmPrintImage(QWidget *owner) : TPage(owner)
     setObjectName(QStringLiteral("fmPrintImage"));
     setWindowTitle(QStringLiteral("Изображение"));
 
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    auto *scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Image = new QLabel;
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    scroll->setWidget(Image);
-    scroll->setWidgetResizable(true);
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
-    panelLayout->addWidget(scroll);
+    QWidget *panel = nullptr;
+    Image = ImagePanel(this, 1, Qt::AlignLeft | Qt::AlignTop, panel);
 
     lblImageSize = new QLabel(this);
     lblImageSize->setObjectName(QStringLiteral("lblImageSize"));

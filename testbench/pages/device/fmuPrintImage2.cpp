@@ -30,14 +30,6 @@ const TButtonRow<TfmPrintImage2> Buttons[] = {
     {"btnDrawEx", "Расширенная печать", "DrawEx", &TfmPrintImage2::btnDrawExClick},
 };
 
-QSpinBox *LineSpin(QWidget *parent, const char *name, int value)
-{
-    auto *e = new QSpinBox(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setRange(0, 65535);
-    e->setValue(value);
-    return e;
-}
 
 } // namespace
 
@@ -50,27 +42,13 @@ TfmPrintImage2::TfmPrintImage2(QWidget *owner) : TPage(owner)
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     edtFileName->setMaxLength(4096);
 
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    auto *scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Image = new QLabel;
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setAlignment(Qt::AlignCenter);
-    scroll->setWidget(Image);
-    scroll->setWidgetResizable(true);
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(5, 5, 5, 5);
-    panelLayout->addWidget(scroll);
+    QWidget *panel = nullptr;
+    Image = ImagePanel(this, 5, Qt::AlignCenter, panel);
 
-    chbCenterImage = new QCheckBox(GetRes("Центрировать"), this);
-    chbCenterImage->setObjectName(QStringLiteral("chbCenterImage"));
-    chbCenterImage->setChecked(true);
-    chbShowProgress = new QCheckBox(GetRes("Прогресс"), this);
-    chbShowProgress->setObjectName(QStringLiteral("chbShowProgress"));
-    seFirstLineNumber = LineSpin(this, "seFirstLineNumber", 1);
-    seLastLineNumber = LineSpin(this, "seLastLineNumber", 200);
+    chbCenterImage = CheckBox(this, "chbCenterImage", "Центрировать", true);
+    chbShowProgress = CheckBox(this, "chbShowProgress", "Прогресс", false);
+    seFirstLineNumber = SpinEdit(this, "seFirstLineNumber", 0, 65535, 1);
+    seLastLineNumber = SpinEdit(this, "seLastLineNumber", 0, 65535, 200);
 
     auto *form = new QFormLayout;
     form->addRow(FormLabel(this, "Номер первой строки:"), seFirstLineNumber);

@@ -22,14 +22,6 @@ const TButtonRow<TfmPrintLine> BlackLineButtons[] = {
     {"btnPrintBlackLine", "Печать линии", "PrintLine", &TfmPrintLine::btnPrintBlackLineClick},
 };
 
-QSpinBox *Spin(QWidget *parent, const char *name, int min, int max, int value)
-{
-    auto *e = new QSpinBox(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setRange(min, max);
-    e->setValue(value);
-    return e;
-}
 
 } // namespace
 
@@ -42,9 +34,8 @@ TfmPrintLine::TfmPrintLine(QWidget *owner) : TPage(owner)
     edtLineData = new QLineEdit(QStringLiteral("FF FF FF FF FF FF FF FF FF FF FF FF "), lineGroup);
     edtLineData->setObjectName(QStringLiteral("edtLineData"));
     edtLineData->setMaxLength(4096);
-    seLineNumber = Spin(lineGroup, "seLineNumber", 1, 65535, 10);
-    chbLineSwapBytes = new QCheckBox(GetRes("Переворачивать байты"), lineGroup);
-    chbLineSwapBytes->setObjectName(QStringLiteral("chbLineSwapBytes"));
+    seLineNumber = SpinEdit(lineGroup, "seLineNumber", 1, 65535, 10);
+    chbLineSwapBytes = CheckBox(lineGroup, "chbLineSwapBytes", "Переворачивать байты", false);
     auto *lineForm = new QFormLayout;
     lineForm->addRow(FormLabel(lineGroup, "Данные, Hex:"), edtLineData);
     lineForm->addRow(FormLabel(lineGroup, "Количество, 0..65535:"), seLineNumber);
@@ -60,8 +51,8 @@ TfmPrintLine::TfmPrintLine(QWidget *owner) : TPage(owner)
     lineLayout->addLayout(lineButtons);
 
     auto *blackGroup = new QGroupBox(GetRes("Печать черной линии"), this);
-    seLineCount = Spin(blackGroup, "seLineCount", 0, 65535, 20);
-    seByteCount = Spin(blackGroup, "seByteCount", 0, 65535, 0);
+    seLineCount = SpinEdit(blackGroup, "seLineCount", 0, 65535, 20);
+    seByteCount = SpinEdit(blackGroup, "seByteCount", 0, 65535, 0);
     auto *blackForm = new QFormLayout;
     blackForm->addRow(FormLabel(blackGroup, "Количество линий:"), seLineCount);
     blackForm->addRow(FormLabel(blackGroup, "Длина линии, байт:"), seByteCount);
