@@ -80,6 +80,28 @@ TEST_F(PicturePageTest, LineByLineLoadSendsTheFirst200FullRows)
     EXPECT_TRUE(page.ProgressBar->isHidden());
 }
 
+TEST_F(PicturePageTest, EveryByteValueReachesTheDriverUnchanged)
+{
+    Scripted();
+    QImage picture(512, 4, QImage::Format_RGB32);
+    picture.fill(0xFFFFFF);
+    QByteArray expected;
+    for (int v = 0; v < 256; ++v) {
+        expected.append(char(v));
+        for (int j = 0; j < 8; ++j)
+            if (v & (1 << j))
+                picture.setPixel(8 * (v % 64) + j, v / 64, 0);
+    }
+    TfmPrintImage page;
+    page.cbGraphBufferType->setCurrentIndex(1);
+    page.SetPicture(picture);
+    Click(Button(page, "btnLoadImage"));
+    QByteArray sent;
+    for (const KelvoState &s : CallsOf(*device, KelvoOp::LoadLineData))
+        sent += Bytes(s.LineData);
+    EXPECT_EQ(sent.toHex(' '), expected.toHex(' '));
+}
+
 TEST_F(PicturePageTest, ExtendedLoadSendsBlocksFromTheFirstDrawableLine)
 {
     Scripted(250, true);
