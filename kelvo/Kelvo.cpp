@@ -6,6 +6,8 @@
 #include "kelvo/fmuKelvoProperties.h"
 #include "platform/ProtectedData.h"
 #include "platform/Registry.h"
+#include "shared/CodePages.h"
+#include "shared/BinUtils.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ void TKelvo::SetShowPropertiesHook(std::function<int(TfmKelvoProperties &)> hook
 
 void TKelvo::Written(KelvoProp prop)
 {
+    // LineData and LineDataHex are two views of one raster line: bytes as
+    // windows-1251 characters, or hex pairs with blanks.
+    if (prop == KelvoProp::LineData)
+        FState.LineDataHex = BytesToHex(TextToAnsi(FState.LineData));
+    else if (prop == KelvoProp::LineDataHex)
+        FState.LineData = AnsiToText(HexToBytes(FState.LineDataHex));
     FDevice->propertyWritten(prop, FState.get(prop));
 }
 

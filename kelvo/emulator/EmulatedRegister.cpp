@@ -309,6 +309,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunReceipt(op, state))
             return *code;
+        if (const auto code = RunGraphics(op, state))
+            return *code;
         if (const auto code = RunFiscalStorage(op, state))
             return *code;
         return RunService(op, state);
@@ -639,7 +641,8 @@ QStringList EmulatedRegister::PrintedTexts() const
     std::lock_guard<std::mutex> lock(FLock);
     QStringList texts;
     for (const PrintedLine &l : FPrinted)
-        texts.append(l.text);
+        if (l.kind == PrintKind::Text)
+            texts.append(l.text);
     return texts;
 }
 

@@ -36,11 +36,24 @@ struct DeviceTable
     QMap<QPair<int, int>, QVariant> values;
 };
 
-// One line the printer printed.
+// What one journal entry is: a text line, a row of dots, a barcode, a
+// two-dimensional barcode, a paper feed or a cut.
+enum class PrintKind { Text, Raster, Barcode, Barcode2D, Feed, Cut };
+
+// One entry of the printer's journal. A raster row carries its dots in bytes
+// (bit j of byte k is column 8k + j); a barcode its data in bytes and its
+// parameters in text ("type=3 width=2 ..."); a feed its line count in text.
 struct PrintedLine
 {
+    PrintedLine(int font = 1, QString text = {}, PrintKind kind = PrintKind::Text, QByteArray bytes = {})
+        : font(font), text(std::move(text)), kind(kind), bytes(std::move(bytes))
+    {
+    }
+
     int font = 1;
     QString text;
+    PrintKind kind = PrintKind::Text;
+    QByteArray bytes;
 };
 
 // A tag or structure sent to the fiscal storage, as TLV bytes.
@@ -129,8 +142,8 @@ public:
     int execute(KelvoOp op, KelvoState &state);
 
     // Test and set-up access.
-    QList<PrintedLine> PrintedLines() const;
-    QStringList PrintedTexts() const;
+    QList<PrintedLine> PrintedLines() const; // every kind
+    QStringList PrintedTexts() const;        // the text lines only
     void ClearPrintedLines();
     QList<SentTag> SentTags() const;
     void ClearSentTags();
@@ -201,6 +214,14 @@ public:
     void SetCashRegister(int number, const QString &name, Currency value);
     void SetOperationRegister(int number, const QString &name, int value);
     int BeepCount() const;
+
+    // Graphics memory (EmulatedRegisterGraphics.cpp): lines 1..GraphicsLines
+    // of the extended buffer (buffer 0), 1..Graphics512Lines of the 512-dot
+    // one (buffer 1); empty for a line never loaded. 2D barcode blocks 0..255.
+    static constexpr int GraphicsLines = 1200;
+    static constexpr int Graphics512Lines = 600;
+    QByteArray GraphicsLine(int buffer, int line) const;
+    QByteArray BarcodeBlock(int number) const;
     // The highest code ReadErrorDescription knows.
     static constexpr int LastErrorCode = 125;
 
@@ -292,6 +313,18 @@ private:
     // last item), and into the list of sent tags.
     int DeliverTag(const QByteArray &tlv, bool operation);
 
+    // EmulatedRegisterGraphics.cpp: graphics memory, raster lines, barcodes,
+    // feed and cut; nullopt for other ops.
+    std::optional<int> RunGraphics(KelvoOp op, KelvoState &state);
+    int LoadLines(KelvoState &state, int lineWidth, int overhead, int maxLines);
+    int LoadGraphics512(KelvoState &state);
+    int DrawLines(const QMap<int, QByteArray> &buffer, int lines, const KelvoState &state, bool scaled);
+    int LoadImageFile(KelvoState &state);
+    int PrintRasterLine(KelvoState &state);
+    int PrintBarcode(KelvoState &state, const QString &how);
+    int LoadBlock(KelvoState &state);
+    int Print2D(KelvoState &state, const QByteArray &data);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -328,6 +361,13 @@ private:
     FNRegistration FFNLast;
 
     EmulatedFiscalStorage FFiscalStorage;
+
+    // Graphics memory by line number from 1: the extended buffer (LoadLineData,
+    // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and
+    // the 512-dot buffer (LoadGraphics512 kind 1); the 2D barcode blocks.
+    QMap<int, QByteArray> FGraphics;
+    QMap<int, QByteArray> FGraphics512;
+    QMap<int, QByteArray> F2DBlocks;
 
     RegisterStatus FStatus;
     QList<NamedRegister<Currency>> FCashRegisters;
