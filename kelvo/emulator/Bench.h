@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "kelvo/Device.h"
@@ -54,6 +56,10 @@ public:
     std::shared_ptr<EmulatedRegister> DefaultRegister() const;
 
     static BenchConnection DefaultConnection();
+
+    // The serial register a search over every port and rate finds first:
+    // its COM number and baud-rate code (the lowest port, then the lowest code).
+    std::optional<std::pair<int, int>> FindSerial() const;
 
 private:
     Bench();

@@ -198,6 +198,16 @@ public:
     // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
     void WithFiscalStorage(const std::function<void(EmulatedFiscalStorage &)> &f);
 
+    // Decimal point, service-centre password, resets, drawer, reboot,
+    // presenter and account token (EmulatedRegisterMaintenance.cpp).
+    // The service-centre password starts as the emulator's setting
+    // "SCPassword" (default 0).
+    int SCPassword() const;
+    // After RebootKKT every operation but Connect finds no link.
+    bool LinkDown() const;
+    bool ScreenOpen() const;
+    QString LastToken() const;
+
 private:
     struct Font
     {
@@ -261,6 +271,16 @@ private:
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
 
+    // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
+    std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
+    int SetPointPosition(KelvoState &state);
+    int SetSCPassword(KelvoState &state);
+    int ResetSummary();
+    int ResetSettings();
+    int OpenDrawer(KelvoState &state);
+    int OutputReceipt(KelvoState &state);
+    int GenerateToken(KelvoState &state);
+
     mutable std::mutex FLock;
     QMap<int, DeviceTable> FTables;
     QMap<int, QVariant> FModelParams;
@@ -296,4 +316,9 @@ private:
     QList<NamedRegister<Currency>> FCashRegisters;
     QList<NamedRegister<int>> FOperationRegisters;
     int FBeeps = 0;
+
+    int FSCPassword = 0;
+    bool FLinkDown = false;
+    bool FScreenOpen = false;
+    QString FToken;
 };
