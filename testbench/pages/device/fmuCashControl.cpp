@@ -175,6 +175,15 @@ TfmCashControl::TfmCashControl(QWidget *owner, const QHostAddress &address)
     layout->addLayout(bottom);
 }
 
+// The clients go first: a socket that closes while the page is destroyed
+// must not reach the page any more.
+TfmCashControl::~TfmCashControl()
+{
+    CloseTCP();
+    FUDPServer->disconnect(this);
+    FUDPServer->close();
+}
+
 QString TfmCashControl::GetLineData(const QByteArray &Text) const
 {
     return AnsiToText(chbCP866->isChecked() ? Str866To1251(Text) : Text);

@@ -44,6 +44,7 @@ public:
     // address: where the listeners bind (every local IPv4 address by default).
     explicit TfmCashControl(QWidget *owner = nullptr,
                             const QHostAddress &address = QHostAddress(QHostAddress::AnyIPv4));
+    ~TfmCashControl() override;
 
     QTcpServer *FTCPServer;
     QUdpSocket *FUDPServer;
