@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -85,11 +86,14 @@ TfmDateTime::TfmDateTime(QWidget *owner) : TPage(owner)
     nowGrid->addWidget(lblDateTime, 0, 0);
     AddButtonTable(this, nowGrid, NowButtons, 2);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     layout->addWidget(ButtonGroup(this, "Дата", dtpDate, DateButtons));
     layout->addWidget(ButtonGroup(this, "Время", dtpTime, TimeButtons));
     layout->addWidget(nowGroup);
     layout->addStretch(1);
+    auto *page = new QHBoxLayout(this);
+    page->addLayout(layout);
+    page->addStretch(1);
 
     // Runs from the start, whether the page is shown or not.
     Timer = new QTimer(this);

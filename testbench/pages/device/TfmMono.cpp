@@ -30,7 +30,8 @@ TfmMono::TfmMono(QWidget *owner) : TPage(owner)
     grid->addWidget(edtToken, 1, 1);
     auto *buttons = new QGridLayout;
     AddButtonTable(this, buttons, Buttons, 1);
-    grid->addLayout(buttons, 0, 0, 1, 2, Qt::AlignLeft);
+    buttons->setColumnStretch(1, 1);
+    grid->addLayout(buttons, 0, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
 }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "shared/BaseForm.h"
@@ -76,7 +77,7 @@ TfmWriteSerial::TfmWriteSerial(QWidget *owner) : TPage(owner)
     edtSCPassword = PasswordEdit(this, "edtSCPassword");
     edtNewSCPassword = PasswordEdit(this, "edtNewSCPassword");
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     layout->addWidget(FieldGroup(this, "Заводской номер", {{"Зав. номер:", edtSerialNumber}}, SerialButtons));
     layout->addWidget(FieldGroup(this, "Десятичная точка", {{"Количество знаков:", cbPointPosition}}, PointButtons));
     QGroupBox *password = FieldGroup(this, "Пароль ЦТО",
@@ -88,6 +89,9 @@ TfmWriteSerial::TfmWriteSerial(QWidget *owner) : TPage(owner)
     grid->addWidget(note, grid->rowCount(), 0, 1, 2);
     layout->addWidget(password);
     layout->addStretch(1);
+    auto *page = new QHBoxLayout(this);
+    page->addLayout(layout);
+    page->addStretch(1);
 }
 
 void TfmWriteSerial::btnSetSerialNumberClick()

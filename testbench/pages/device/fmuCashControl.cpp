@@ -128,6 +128,7 @@ TfmCashControl::TfmCashControl(QWidget *owner, const QHostAddress &address)
     edtPort = new QLineEdit(QStringLiteral("4000"), this);
     edtPort->setObjectName(QStringLiteral("edtPort"));
     edtPort->setMaxLength(100);
+    edtPort->setMinimumWidth(edtPort->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
     lblLineCount = new QLabel(QStringLiteral("0"), this);
     lblLineCount->setObjectName(QStringLiteral("lblLineCount"));
 
@@ -160,8 +161,10 @@ TfmCashControl::TfmCashControl(QWidget *owner, const QHostAddress &address)
     top->addSpacing(12);
     top->addLayout(portButtons);
     top->addStretch(1);
-    top->addWidget(new QLabel(QStringLiteral("Количество пакетов: "), this));
-    top->addWidget(lblLineCount);
+    auto *count = new QHBoxLayout;
+    count->addWidget(new QLabel(QStringLiteral("Количество пакетов: "), this));
+    count->addWidget(lblLineCount);
+    count->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(chbShowData);
@@ -171,6 +174,7 @@ TfmCashControl::TfmCashControl(QWidget *owner, const QHostAddress &address)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(count);
     layout->addWidget(Memo, 1);
     layout->addLayout(bottom);
 }
