@@ -182,11 +182,46 @@ int Bench::WrongRateSilence() const
     return FSilenceMs;
 }
 
+std::optional<std::pair<int, int>> Bench::FindSerial() const
+{
+    std::optional<std::pair<int, int>> found;
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &entry : FDevices) {
+        const BenchConnection &c = entry.first;
+        if (c.tcp)
+            continue;
+        for (int code = 0; code < BaudRateCount; ++code) {
+            if (IntToBaudRate(code) != c.baud)
+                continue;
+            const std::pair<int, int> place{c.comNumber, code};
+            if (!found || place < *found)
+                found = place;
+            break;
+        }
+    }
+    return found;
+}
+
 int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
 {
     if (op == KelvoOp::Disconnect) {
         state.Connected = false;
         return 0;
+    }
+    if (op == KelvoOp::FindDevice) {
+        // Every port at every rate, the lowest port first; the search
+        // connects to what it finds.
+        const auto found = Bench::Instance().FindSerial();
+        const auto reg = found ? Bench::Instance().At(BenchConnection::Serial(found->first, found->second)) : nullptr;
+        if (!reg) {
+            state.Connected = false;
+            state.ECRInput.clear();
+            state.ECROutput.clear();
+            return KELVO_E_NOLINK;
+        }
+        state.ComNumber = found->first;
+        state.BaudRate = found->second;
+        return reg->execute(KelvoOp::Connect, state);
     }
     Bench &bench = Bench::Instance();
     BenchConnection connection;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "kelvo/Device.h"
@@ -65,6 +67,10 @@ public:
     // waits before "no link" (0 by default), as a real line times out.
     void SetWrongRateSilence(int ms);
     int WrongRateSilence() const;
+
+    // The serial register a search over every port and rate finds first:
+    // its COM number and baud-rate code (the lowest port, then the lowest code).
+    std::optional<std::pair<int, int>> FindSerial() const;
 
 private:
     Bench();

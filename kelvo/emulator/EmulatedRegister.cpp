@@ -218,6 +218,7 @@ EmulatedRegister::EmulatedRegister()
     for (const ParamDef &p : DefaultParams())
         FModelParams[p.number] = p.value;
     FSerial = FTables.value(14).values.value({1, 1}).toString();
+    FSCPassword = SettingInt("SCPassword", 0);
     FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
     InitFiscalStorage();
@@ -230,6 +231,16 @@ int EmulatedRegister::execute(KelvoOp op, KelvoState &state)
     if (const int ms = FCommandTimeMs.load(); ms > 0)
         QThread::msleep(ms);
     std::lock_guard<std::mutex> lock(FLock);
+    // A rebooted register is off the line until the driver connects again.
+    if (FLinkDown) {
+        if (op != KelvoOp::Connect) {
+            state.Connected = false;
+            state.ECRInput.clear();
+            state.ECROutput.clear();
+            return KELVO_E_NOLINK;
+        }
+        FLinkDown = false;
+    }
     QByteArray input;
     input.append(char(OpCommand(op)));
     input.append(Le(uint32_t(state.Password), 4));
@@ -312,6 +323,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
         if (const auto code = RunGraphics(op, state))
             return *code;
         if (const auto code = RunFiscalStorage(op, state))
+            return *code;
+        if (const auto code = RunMaintenance(op, state))
             return *code;
         return RunService(op, state);
     }

@@ -234,6 +234,16 @@ public:
     std::optional<EmulatedReceipt> OpenReceipt() const;
     int64_t CashInDrawer() const;
 
+    // Decimal point, service-centre password, resets, drawer, reboot,
+    // presenter and account token (EmulatedRegisterMaintenance.cpp).
+    // The service-centre password starts as the emulator's setting
+    // "SCPassword" (default 0).
+    int SCPassword() const;
+    // After RebootKKT every operation but Connect finds no link.
+    bool LinkDown() const;
+    bool ScreenOpen() const;
+    QString LastToken() const;
+
 private:
     struct Font
     {
@@ -329,6 +339,16 @@ private:
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
 
+    // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
+    std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
+    int SetPointPosition(KelvoState &state);
+    int SetSCPassword(KelvoState &state);
+    int ResetSummary();
+    int ResetSettings();
+    int OpenDrawer(KelvoState &state);
+    int OutputReceipt(KelvoState &state);
+    int GenerateToken(KelvoState &state);
+
     mutable std::mutex FLock;
     QMap<int, DeviceTable> FTables;
     QMap<int, QVariant> FModelParams;
@@ -379,4 +399,9 @@ private:
     int64_t FCash = 0;                  // kopecks
     std::array<int64_t, 4> FTotals{};   // non-clearable, per operation type 1 to 4, kopecks
     QStringList FLastDocument;          // as printed, for a copy
+
+    int FSCPassword = 0;
+    bool FLinkDown = false;
+    bool FScreenOpen = false;
+    QString FToken;
 };

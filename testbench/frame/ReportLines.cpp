@@ -93,7 +93,7 @@ void TReportLines::AddBits(int Value, std::span<const TBitText> Bits, TextKind K
 
 void TReportLines::SaveReportAs(QWidget *parent)
 {
-    QString fileName;
+    QString fileName = FFilter.FileName;
     if (!SaveFileDialog(parent, fileName, FFilter.Filter, {}, FFilter.DefaultExt))
         return;
     QString text;

@@ -25,6 +25,7 @@ struct TReportFilter
 {
     QString Filter = QStringLiteral("*.txt|*.txt|*.*|*.*");
     QString DefaultExt = QStringLiteral("txt");
+    QString FileName; // the name proposed (none when empty)
 };
 
 // Holds a widget's painting off while a long report is written.

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "testbench/frame/untPages.h"
+#include "testbench/frame/ReportPage.h"
 
-class TfmFindDevice : public TPage
+// Searches the computer's ports for the device.
+class TfmFindDevice : public TReportPage
 {
     Q_OBJECT
 public:
     explicit TfmFindDevice(QWidget *owner = nullptr);
+
+    void btnReadClick();
 };

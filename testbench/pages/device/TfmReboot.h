@@ -2,6 +2,7 @@
 
 #include "testbench/frame/untPages.h"
 
+// Restarts the device.
 class TfmReboot : public TPage
 {
     Q_OBJECT

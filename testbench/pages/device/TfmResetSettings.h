@@ -2,6 +2,7 @@
 
 #include "testbench/frame/untPages.h"
 
+// The general clearing, the technological reset and the EEPROM set-up.
 class TfmResetSettings : public TPage
 {
     Q_OBJECT
