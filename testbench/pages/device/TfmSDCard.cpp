@@ -98,21 +98,28 @@ void TfmSDCard::btnFormatSDCardClick()
     Check(Driver().SendCommand(QByteArray::fromHex("FE0400000000")));
 }
 
+// A page action whose final step comes after the buttons are enabled again,
+// so that the stop button ends disabled.
 void TfmSDCard::WriteFile(const QString &fileName, int kind)
 {
-    Action([&] {
+    auto finalStep = [this] {
+        EnableButtons(true);
+        TDriver &d = Driver();
+        if (d.ResultCode != 0) {
+            lblSuccess->setText(GetRes("Ошибка: ") + QString(d.ResultCodeDescription));
+            lblSuccess->setVisible(true);
+        }
+        btnStop->setEnabled(false);
+    };
+    Guard([&] {
+        EnableButtons(false);
         try {
             WriteBlocks(fileName, kind);
         } catch (...) {
-            TDriver &d = Driver();
-            if (d.ResultCode != 0) {
-                lblSuccess->setText(GetRes("Ошибка: ") + QString(d.ResultCodeDescription));
-                lblSuccess->setVisible(true);
-            }
-            btnStop->setEnabled(false);
+            finalStep();
             throw;
         }
-        btnStop->setEnabled(false);
+        finalStep();
     });
 }
 
