@@ -65,10 +65,11 @@ TfmSDCard::TfmSDCard(QWidget *owner) : TPage(owner)
     layout->addWidget(lblLoading);
     layout->addLayout(progressRow);
     layout->addWidget(lblSuccess);
-    layout->addStretch(1);
+    layout->addSpacing(8);
     // The format button sits below the transfer, as on the design.
     grid->removeWidget(b[2]);
     layout->addWidget(b[2], 0, Qt::AlignLeft);
+    layout->addStretch(1);
 }
 
 void TfmSDCard::ChooseAndWrite(int kind)
@@ -86,6 +87,13 @@ void TfmSDCard::btnWriteFirmwareClick()
 void TfmSDCard::btnWriteLoaderClick()
 {
     ChooseAndWrite(fkLoader);
+}
+
+void TfmSDCard::EnableButtons(bool value)
+{
+    TPage::EnableButtons(value);
+    if (value)
+        btnStop->setEnabled(false);
 }
 
 void TfmSDCard::btnStopClick()

@@ -29,6 +29,9 @@ public:
     // The transfer of one file of a kind, in a page action of its own.
     void WriteFile(const QString &fileName, int kind);
 
+    // The stop button is only for a running transfer: every action leaves it off.
+    void EnableButtons(bool value) override;
+
 private:
     void WriteBlocks(const QString &fileName, int kind);
     void ChooseAndWrite(int kind);

@@ -191,6 +191,7 @@ TEST_F(SDCardPageTest, EveryByteValueReachesTheEmulatedCard)
     EXPECT_EQ(page.lblSuccess->text(), "Запись прошла успешно");
 
     Click(Button(page, "btnFormatSDCard"));
+    EXPECT_FALSE(page.btnStop->isEnabled());
     EXPECT_EQ(Register()->Commands().last(), QByteArray::fromHex("FE0400000000"));
     EXPECT_EQ(Register()->SDCardFormatCount(), 1);
     EXPECT_TRUE(Register()->SDCardFile(0).isEmpty());
