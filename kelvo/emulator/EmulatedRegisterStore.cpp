@@ -22,17 +22,6 @@ constexpr int WareCodeLimit = 9999;
 constexpr int DepartmentLimit = 16;
 constexpr int AuthKeySize = 16;
 
-QString HexPairs(const QByteArray &bytes)
-{
-    QString text;
-    for (int i = 0; i < bytes.size(); ++i) {
-        if (i)
-            text += QLatin1Char(' ');
-        text += QString::asprintf("%02X", uint8_t(bytes[i]));
-    }
-    return text;
-}
-
 // Exactly 16 bytes as 32 hex digits, blanks between pairs allowed.
 bool ParseKey(const QString &text, QByteArray &key)
 {
@@ -113,7 +102,7 @@ int EmulatedRegister::FontHash(KelvoState &state)
         hash.addData(QByteArrayView(reinterpret_cast<const char *>(values), sizeof(values)));
     }
     hash.addData(FUserFont);
-    state.FontHashHex = HexPairs(hash.result().left(16));
+    state.FontHashHex = QString::fromLatin1(hash.result().left(16).toHex(' ').toUpper());
     return 0;
 }
 
