@@ -16,7 +16,6 @@ enum : int {
     E_PARAM = 51,
 };
 
-constexpr int UserFontNumber = 9;
 constexpr int SDBlockSize = 128;
 constexpr int WareCodeLimit = 9999;
 constexpr int DepartmentLimit = 16;
@@ -55,7 +54,6 @@ std::optional<int> EmulatedRegister::RunStore(KelvoOp op, KelvoState &state)
     case KelvoOp::ReadFontHash: return FontHash(state);
     case KelvoOp::ResetFont:
         FUserFont.clear();
-        FFonts.remove(UserFontNumber);
         return 0;
     case KelvoOp::LoadBlockOnSDCard: return LoadSDBlock(state);
     case KelvoOp::ReadWare: return ReadWareRecord(state);
@@ -77,8 +75,8 @@ std::optional<int> EmulatedRegister::RunStore(KelvoOp op, KelvoState &state)
     }
 }
 
-// The user font becomes font 9; the file's format is the device's business,
-// so any readable, non-empty file loads.
+// The user font (number 9 on the device) is kept as bytes: its format is the
+// device's business, so any readable, non-empty file loads.
 int EmulatedRegister::LoadFontFile(KelvoState &state)
 {
     QFile file(state.FileName);
@@ -88,7 +86,6 @@ int EmulatedRegister::LoadFontFile(KelvoState &state)
     if (data.isEmpty())
         return KELVO_E_FILE;
     FUserFont = data;
-    FFonts[UserFontNumber] = Font{12, 24};
     return 0;
 }
 
