@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "testbench/frame/PageLoop.h"
 #include "testbench/pages/PageFixture.h"
 #include "testbench/pages/device/TfmSDCard.h"
 
@@ -161,6 +162,23 @@ TEST_F(SDCardPageTest, StopDuringTheTenthBlockEndsAfterTheEleventh)
     answers.PushFile(WriteFile(28672));
     Click(Button(page, "btnWriteLoader"));
     EXPECT_EQ(blocks, 100 + 224);
+}
+
+// Closing the main window stops every running loop, the transfer among them.
+TEST_F(SDCardPageTest, ClosingTheWindowStopsTheTransfer)
+{
+    auto device = Device("D.2");
+    int blocks = 0;
+    device->OnCall(KelvoOp::LoadBlockOnSDCard, [&](KelvoState &) {
+        if (++blocks == 5)
+            PageLoops::StopAll();
+        return 0;
+    });
+    answers.PushFile(WriteFile(28800));
+    Click(Button(page, "btnWriteLoader"));
+    EXPECT_EQ(blocks, 5);
+    EXPECT_EQ(answers.Texts(), QStringList({"Операция отменена"}));
+    EXPECT_EQ(PageLoops::Running(), 0);
 }
 
 TEST_F(SDCardPageTest, FailingBlockShowsTheDriversText)
