@@ -37,8 +37,25 @@ QString GetModuleVersion()
     return GetFileVersionInfoStr();
 }
 
+namespace {
+
+QString &TestModuleFileName()
+{
+    static QString name;
+    return name;
+}
+
+} // namespace
+
+void SetModuleFileNameForTests(const QString &fileName)
+{
+    TestModuleFileName() = fileName;
+}
+
 QString GetModuleFileName()
 {
+    if (!TestModuleFileName().isEmpty())
+        return TestModuleFileName();
     const QString path = ReadLinkTarget(QStringLiteral("/proc/self/exe"));
     if (!path.isEmpty())
         return path;

@@ -24,6 +24,9 @@ QString ModuleVersionToStr(const TModuleVersion &Version);
 
 // The full path of the program's executable, however long.
 QString GetModuleFileName();
+// Tests: GetModuleFileName answers fileName from now on (empty: the real one
+// again), so files beside the program can live in a temp folder.
+void SetModuleFileNameForTests(const QString &fileName);
 QString GetModFileName();
 // The folder of GetModFileName with one trailing '/'.
 QString GetModFilePath();

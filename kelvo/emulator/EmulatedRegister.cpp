@@ -326,6 +326,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunMaintenance(op, state))
             return *code;
+        if (const auto code = RunStore(op, state))
+            return *code;
         return RunService(op, state);
     }
 }
@@ -624,6 +626,8 @@ QByteArray EmulatedRegister::Answer(const QByteArray &command, int &code)
 {
     if (auto keys = FFiscalStorage.RawAnswer(command, code))
         return *keys;
+    if (auto card = SDCardAnswer(command, code))
+        return *card;
     const uint8_t cmd = uint8_t(command[0]);
     QByteArray answer(1, char(cmd));
     switch (cmd) {

@@ -119,6 +119,17 @@ struct RegisterStatus
     int eklzResultCode = 0;
 };
 
+// A ware of the register's wares database, with its eight money registers
+// (sales, buys, sale returns, buy returns: in the receipt, then in the shift).
+struct WareRecord
+{
+    int department = 0;
+    Currency price;
+    QString text;
+    int tax[4] = {0, 0, 0, 0};
+    Currency registers[8];
+};
+
 // A named register: a cash register holds money, an operation register a count.
 template <typename T>
 struct NamedRegister
@@ -224,6 +235,23 @@ public:
     QByteArray BarcodeBlock(int number) const;
     // The highest code ReadErrorDescription knows.
     static constexpr int LastErrorCode = 125;
+
+    // Fonts, SD card, wares, loader and authorization key
+    // (EmulatedRegisterStore.cpp).
+    // The user font's bytes (LoadFont), empty when none is loaded.
+    QByteArray UserFont() const;
+    // The file of a kind as the card holds it: its blocks in number order.
+    QByteArray SDCardFile(int fileType) const;
+    int SDCardBlockCount(int fileType) const;
+    // Whether the closing empty block of that kind arrived.
+    bool SDCardClosed(int fileType) const;
+    int SDCardFormatCount() const;
+    void SetWare(int code, const WareRecord &ware);
+    std::optional<WareRecord> Ware(int code) const;
+    QString LoaderVersion() const;
+    void SetLoaderVersion(const QString &version);
+    // The key's 16 bytes, empty when none is written.
+    QByteArray AuthKey() const;
 
     // The fiscal storage's documents, exchange and service state
     // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
@@ -335,6 +363,17 @@ private:
     int LoadBlock(KelvoState &state);
     int Print2D(KelvoState &state, const QByteArray &data);
 
+    // EmulatedRegisterStore.cpp: nullopt for other ops.
+    std::optional<int> RunStore(KelvoOp op, KelvoState &state);
+    std::optional<QByteArray> SDCardAnswer(const QByteArray &command, int &code);
+    int LoadFontFile(KelvoState &state);
+    int FontHash(KelvoState &state);
+    int LoadSDBlock(KelvoState &state);
+    int ReadWareRecord(KelvoState &state);
+    int UpdateWareRecord(KelvoState &state);
+    int WareRegisters(KelvoState &state);
+    int WriteKey(KelvoState &state, bool rewrite);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -404,4 +443,17 @@ private:
     bool FLinkDown = false;
     bool FScreenOpen = false;
     QString FToken;
+
+    // Fonts, SD card, wares, loader and authorization key.
+    QByteArray FUserFont;
+    struct SDCardEntry
+    {
+        QMap<int, QByteArray> blocks;
+        bool closed = false;
+    };
+    QMap<int, SDCardEntry> FSDCard; // by file type
+    int FSDFormats = 0;
+    QMap<int, WareRecord> FWares;
+    QString FLoaderVersion = QStringLiteral("1.5");
+    QByteArray FAuthKey;
 };

@@ -19,7 +19,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress) {
+        // A key with Ctrl is a shortcut (paste among them), not a typed character.
+        if (event->type() == QEvent::KeyPress
+            && !(static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
             const QString text = static_cast<QKeyEvent *>(event)->text();
             if (text.size() == 1) {
                 QChar key = text.at(0);

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -183,7 +182,7 @@ TfmFN::TfmFN(QWidget *owner) : TReportPage(owner)
         e->setObjectName(QString::fromLatin1(name));
         e->setToolTip(QString::fromLatin1(hint));
         e->setFocusPolicy(Qt::ClickFocus); // out of the tab order
-        e->installEventFilter(this);
+        SetNumberKeys(e);
         return e;
     };
     edtRequestType = edit("edtRequestType", "RequestType");
@@ -210,20 +209,6 @@ TfmFN::TfmFN(QWidget *owner) : TReportPage(owner)
     layout->addLayout(inputs);
     layout->addWidget(Memo, 1);
     layout->addLayout(bottom);
-}
-
-bool TfmFN::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == edtRequestType || watched == edtDocumentNumber)) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text.size() == 1) {
-            QChar key = text.at(0);
-            ::NumberKeyPress(watched, key);
-            if (key.isNull())
-                return true;
-        }
-    }
-    return TPage::eventFilter(watched, event);
 }
 
 // ---- status and documents ----

@@ -50,9 +50,6 @@ public:
     void AddWorkModeEx();
     void AddRegistrationReasonCodeEx();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void AddDocHead();
 };

@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include "kelvo/emulator/EmulatedRegister.h"
+#include "support/LayoutCheck.h"
+#include "testbench/pages/PageFixture.h"
+#include "testbench/pages/device/TfmAuthKey.h"
+#include "testbench/pages/device/TfmFont.h"
+#include "testbench/pages/device/TfmLoader.h"
+#include "testbench/pages/device/TfmSDCard.h"
+#include "testbench/pages/device/TfmWares.h"
+#include "testbench/pages/device/fmuRNM.h"
+
+namespace {
+
+// Each page after an action passes the layout check; with SUITE_SCREENSHOTS
+// set to a folder it is also saved there.
+class FilePagesScreenshotTest : public PageTest
+{
+protected:
+    void Check(QWidget &page, const char *button)
+    {
+        const QSize size(600, 480);
+        page.resize(size);
+        page.show();
+        if (button)
+            Click(Button(page, button));
+        const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(page.grab().save(QDir(folder).filePath(page.objectName() + ".png")));
+        }
+        EXPECT_EQ(LayoutCheck::PageFindings(&page, size), QStringList()) << page.objectName().toStdString();
+    }
+};
+
+TEST_F(FilePagesScreenshotTest, PagesShowEveryControl)
+{
+    TfmFont font;
+    Check(font, "btnGetFontsMetrics");
+    TfmSDCard card;
+    card.lblSuccess->show();
+    Check(card, nullptr);
+    WareRecord w;
+    w.price = Currency(99.9);
+    Register()->SetWare(1, w);
+    TfmWares wares;
+    wares.edtWareCode->setValue(1);
+    Check(wares, "btnGetWareBaseCashRegs");
+    TfmLoader loader;
+    Check(loader, "btnReadLoaderVersion");
+    TfmAuthKey key;
+    key.edtAuthKey->setText("0011");
+    Check(key, nullptr);
+    TfmRNM rnm;
+    Check(rnm, "btnOpenDrawer");
+}
+
+} // namespace
