@@ -21,8 +21,8 @@ struct TableFieldDef
     QString name;
     bool isString = false;
     int size = 1;       // bytes of an integer, characters of a string
-    int minValue = 0;
-    int maxValue = 255;
+    qint64 minValue = 0; // a 4-byte unsigned field reaches 0xFFFFFFFF
+    qint64 maxValue = 255;
 };
 
 // A device table: rows of the same fields; values by (row, field).
@@ -123,8 +123,10 @@ public:
     // default 1, row 1 of table 2; "AdminPassword", default 30, row 30).
     EmulatedRegister();
 
-    // Runs one driver operation against this register.
-    int execute(KelvoOp op, KelvoState &state);
+    // Runs one driver operation against this register. textValue: the
+    // instance wrote ValueOfFieldString after ValueOfFieldInteger, so a
+    // numeric field's WriteTable takes the text.
+    int execute(KelvoOp op, KelvoState &state, bool textValue = false);
 
     // Test and set-up access.
     QList<PrintedLine> PrintedLines() const;
@@ -191,6 +193,16 @@ public:
     void SetCashRegister(int number, const QString &name, Currency value);
     void SetOperationRegister(int number, const QString &name, int value);
     int BeepCount() const;
+
+    // Tables, extended registers, non-clearable sums (EmulatedRegisterTables.cpp).
+    static constexpr int FirstExRegister = 4096;
+    static constexpr int LastExRegister = 4522;
+    void SetCashRegisterEx(int number, const QString &name, Currency value);
+    // Operation registers from count on answer 51 (RegisterCount by default).
+    void SetOperationRegisterCount(int count);
+    // The sixteen totals of a receipt kind (1 to 5) FNGetNonClearableSummEx
+    // reports; FNGetNonClearableSumm reports the first of kinds 1 to 4.
+    void SetNonClearableSums(int kind, const QList<Currency> &sums);
     // The highest code ReadErrorDescription knows.
     static constexpr int LastErrorCode = 125;
 
@@ -257,6 +269,15 @@ private:
     int OperationReg(KelvoState &state);
     int PrintReport(const QString &title);
 
+    // EmulatedRegisterTables.cpp: nullopt for other ops.
+    std::optional<int> RunTables(KelvoOp op, KelvoState &state);
+    void DescribeField(const TableFieldDef &f, KelvoState &state) const;
+    int InitTables();
+    int ExportTables(KelvoState &state);
+    int ImportTables(KelvoState &state);
+    int CashRegEx(KelvoState &state);
+    int NonClearableSums(KelvoState &state, bool extended);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -296,4 +317,11 @@ private:
     QList<NamedRegister<Currency>> FCashRegisters;
     QList<NamedRegister<int>> FOperationRegisters;
     int FBeeps = 0;
+    QMap<int, NamedRegister<Currency>> FCashRegistersEx;
+    int FOperationRegisterCount = RegisterCount;
+    QMap<int, QList<Currency>> FNonClearable; // kind -> 16 sums
+    bool FTextValue = false; // of the running execute
 };
+
+// The register's tables as they are after InitTable.
+QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword);

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "testbench/frame/untPages.h"
+#include "testbench/pages/device/TotalizerListing.h"
 
-class TfmCashTotalizer : public TPage
+// All cash registers 0-255 or the extended ones 4096-4522 as a listing, and
+// the registers' synchronisation with the fiscal storage's counters.
+class TfmCashTotalizer : public TTotalizerListPage
 {
     Q_OBJECT
 public:
     explicit TfmCashTotalizer(QWidget *owner = nullptr);
+
+    void btnReadAllClick();
+    void btnReadExCashRegClick();
 };
