@@ -35,15 +35,17 @@ void TTotalizerListPage::btnStopClick()
     FStopFlag = true;
 }
 
+void TTotalizerListPage::EnableButtons(bool value)
+{
+    TReportPage::EnableButtons(value);
+    if (value)
+        btnStop->setEnabled(false);
+}
+
 void TTotalizerListPage::RunListing(const QString &caption, const std::function<void(const TPageLoop &)> &loop)
 {
     btnStop->setEnabled(true);
     FStopFlag = false;
-    struct StopOff
-    {
-        QPushButton *button;
-        ~StopOff() { button->setEnabled(false); }
-    } stopOff{btnStop};
 
     Memo->clear();
     AddText(QString());

@@ -20,6 +20,8 @@ public:
     bool FStopFlag = false;
 
     void btnStopClick();
+    // "Прервать" stays off at rest, whatever the other buttons do.
+    void EnableButtons(bool value) override;
 
 protected:
     // Runs inside a page action; loop raises ELoopAbort to end early.
