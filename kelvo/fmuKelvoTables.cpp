@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,13 +29,14 @@ TfmKelvoTables::TfmKelvoTables(TKelvo &driver, QWidget *parent) : QDialog(parent
 
     lstTables = new QListWidget(this);
     lstTables->setObjectName(QStringLiteral("lstTables"));
-    lstTables->setMaximumWidth(260);
     grdValues = new QTableWidget(this);
     grdValues->setObjectName(QStringLiteral("grdValues"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setWordWrap(true);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("btnClose"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *top = new QHBoxLayout;
@@ -70,6 +72,7 @@ int TfmKelvoTables::LoadTables()
         lstTables->clear();
         lstTables->addItems(names);
     }
+    lstTables->setFixedWidth(qMin(lstTables->sizeHintForColumn(0) + 2 * lstTables->frameWidth() + 4, 360));
     if (!FTableNumbers.isEmpty())
         lstTables->setCurrentRow(0);
     return 0;
