@@ -1,5 +1,6 @@
 #include "kelvo/Kelvo.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "kelvo/KelvoRegistration.h"
@@ -92,6 +93,8 @@ int TKelvo::RunShowTablesDlg()
         return code;
     if (TablesHook())
         TablesHook()(dialog);
+    else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        qWarning("ShowTablesDlg: no editor on the offscreen platform without a test hook");
     else
         dialog.exec();
     return 0;

@@ -45,32 +45,28 @@ TfmCashTotalizer::TfmCashTotalizer(QWidget *owner) : TTotalizerListPage(owner)
 
 void TfmCashTotalizer::btnReadAllClick()
 {
-    RunListing(QStringLiteral(" ДЕНЕЖНЫЕ РЕГИСТРЫ:"), [this](const TPageLoop &loop) {
-        TDriver &d = Driver();
-        for (int number = 0; number <= 255; ++number) {
-            loop.CheckStop();
-            d.RegisterNumber = number;
-            if (d.GetCashReg() != 0)
-                throw ELoopAbort::Failed(d.ResultCode, d.ResultCodeDescription);
-            AddText(CashLine(number, d.NameCashReg, d.AmountToStr(d.ContentsOfCashRegister)));
-            QCoreApplication::processEvents();
-        }
-    });
+    ReadCashRegisters(QStringLiteral(" ДЕНЕЖНЫЕ РЕГИСТРЫ:"), 0, 255, false);
 }
 
 void TfmCashTotalizer::btnReadExCashRegClick()
 {
-    RunListing(QStringLiteral(" ДЕНЕЖНЫЕ РЕГИСТРЫ (К):"), [this](const TPageLoop &loop) {
+    ReadCashRegisters(QStringLiteral(" ДЕНЕЖНЫЕ РЕГИСТРЫ (К):"), 4096, 4522, true);
+}
+
+void TfmCashTotalizer::ReadCashRegisters(const QString &caption, int first, int last, bool extended)
+{
+    RunListing(caption, [=, this](const TPageLoop &loop) {
         TDriver &d = Driver();
-        for (int number = 4096; number <= 4522; ++number) {
+        for (int number = first; number <= last; ++number) {
             loop.CheckStop();
             d.RegisterNumber = number;
-            if (d.GetCashRegEx() != 0)
+            if ((extended ? d.GetCashRegEx() : d.GetCashReg()) != 0)
                 throw ELoopAbort::Failed(d.ResultCode, d.ResultCodeDescription);
             const Currency content = d.ContentsOfCashRegister;
-            const QString value = IsCountRegister(number) ? QString::number(std::llround(content.ToDouble()))
-                                                          : d.AmountToStr(content);
-            AddText(CashLine(number, d.NameCashRegEx, value));
+            const QString value = extended && IsCountRegister(number)
+                                      ? QString::number(std::llround(content.ToDouble()))
+                                      : d.AmountToStr(content);
+            AddText(CashLine(number, extended ? d.NameCashRegEx.value() : d.NameCashReg.value(), value));
             QCoreApplication::processEvents();
         }
     });

@@ -12,4 +12,8 @@ public:
 
     void btnReadAllClick();
     void btnReadExCashRegClick();
+
+private:
+    // Registers first to last; the extended ones print counts as integers.
+    void ReadCashRegisters(const QString &caption, int first, int last, bool extended);
 };
