@@ -12,6 +12,8 @@ QString KelvoResultText(int code)
     case KELVO_E_NOLINK: return QStringLiteral("Нет связи");
     case KELVO_E_NOTSUPPORTED: return QStringLiteral("Операция не поддерживается");
     case KELVO_E_FILE: return QStringLiteral("Ошибка открытия файла");
+    case KELVO_E_FILEACCESS: return QStringLiteral("Ошибка доступа к файлу");
+    case KELVO_E_FILEFORMAT: return QStringLiteral("Ошибка формата файла");
     case 2: return QStringLiteral("Другое состояние ФН");
     case 8: return QStringLiteral("Нет запрошенных данных");
     case 51: return QStringLiteral("Некорректный параметр в команде");

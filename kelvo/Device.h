@@ -31,6 +31,8 @@ public:
 enum : int {
     KELVO_E_NOLINK = -1,        // "Нет связи"
     KELVO_E_NOTSUPPORTED = -12, // "Операция не поддерживается"
+    KELVO_E_FILEACCESS = -13,   // "Ошибка доступа к файлу"
+    KELVO_E_FILEFORMAT = -14,   // "Ошибка формата файла" (a device may name the line instead)
     KELVO_E_FILE = -15,         // "Ошибка открытия файла"
 };
 

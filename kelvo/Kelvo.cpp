@@ -1,9 +1,11 @@
 #include "kelvo/Kelvo.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "kelvo/KelvoRegistration.h"
 #include "kelvo/fmuKelvoProperties.h"
+#include "kelvo/fmuKelvoTables.h"
 #include "platform/ProtectedData.h"
 #include "platform/Registry.h"
 #include "shared/CodePages.h"
@@ -16,6 +18,12 @@ const char *const SettingsKey = "\\SOFTWARE\\Kelvo\\Param";
 std::function<int(TfmKelvoProperties &)> &PropertiesHook()
 {
     static std::function<int(TfmKelvoProperties &)> hook;
+    return hook;
+}
+
+std::function<int(TfmKelvoTables &)> &TablesHook()
+{
+    static std::function<int(TfmKelvoTables &)> hook;
     return hook;
 }
 
@@ -70,6 +78,30 @@ void TKelvo::SetShowPropertiesHook(std::function<int(TfmKelvoProperties &)> hook
     PropertiesHook() = std::move(hook);
 }
 
+void TKelvo::SetShowTablesHook(std::function<int(TfmKelvoTables &)> hook)
+{
+    TablesHook() = std::move(hook);
+}
+
+int TKelvo::RunShowTablesDlg()
+{
+    // ParentWnd names the owner window by its id; an unknown id owns nothing.
+    QWidget *owner = QWidget::find(WId(FState.ParentWnd));
+    if (owner)
+        owner = owner->window();
+    TfmKelvoTables dialog(*this, owner);
+    const int code = dialog.LoadTables();
+    if (code != 0)
+        return code;
+    if (TablesHook())
+        TablesHook()(dialog);
+    else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        qWarning("ShowTablesDlg: no editor on the offscreen platform without a test hook");
+    else
+        dialog.exec();
+    return 0;
+}
+
 void TKelvo::Written(KelvoProp prop)
 {
     // LineData and LineDataHex are two views of one raster line: bytes as
@@ -89,12 +121,17 @@ int TKelvo::Execute(KelvoOp op)
 {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     int code;
+    // A device may describe a failure more closely than its code's text.
+    FState.ResultCodeDescription.clear();
     if (op == KelvoOp::ShowProperties)
         code = RunShowProperties();
+    else if (op == KelvoOp::ShowTablesDlg)
+        code = RunShowTablesDlg();
     else
         code = FDevice->execute(op, FState);
     FState.ResultCode = code;
-    FState.ResultCodeDescription = FDevice->resultText(code);
+    if (code == 0 || FState.ResultCodeDescription.isEmpty())
+        FState.ResultCodeDescription = FDevice->resultText(code);
     if (FState.ResultCodeDescription.isEmpty() && code != 0)
         FState.ResultCodeDescription = QStringLiteral("Неизвестная ошибка (%1)").arg(code);
     return code;

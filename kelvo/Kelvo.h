@@ -16,6 +16,7 @@
 class QWidget;
 class TKelvo;
 class TfmKelvoProperties;
+class TfmKelvoTables;
 
 // Holds the instance's lock across a set-call-read sequence.
 using KelvoSession = std::unique_lock<std::recursive_mutex>;
@@ -115,6 +116,9 @@ public:
     // Tests: runs in place of the modal dialog and returns its result
     // (QDialog::Accepted saves). An empty function restores the dialog.
     static void SetShowPropertiesHook(std::function<int(TfmKelvoProperties &)> hook);
+    // Tests: runs in place of the modal tables editor (ShowTablesDlg), which
+    // it may work as a user would. An empty function restores the editor.
+    static void SetShowTablesHook(std::function<int(TfmKelvoTables &)> hook);
 
 #define PROPERTY(Name, Type, Access, Default) KELVO_PROXY_##Access(Name, Type) Name{this};
 #include "kelvo/KelvoMembers.inc"
@@ -137,6 +141,7 @@ private:
 
     void Written(KelvoProp prop);
     int RunShowProperties();
+    int RunShowTablesDlg();
 
     mutable std::recursive_mutex FLock;
     KelvoState FState;

@@ -239,7 +239,15 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
                 QThread::msleep(ms);
         return KELVO_E_NOLINK;
     }
-    return reg->execute(op, state);
+    return reg->execute(op, state, FTextValue);
+}
+
+void EmulatorDevice::propertyWritten(KelvoProp prop, const QVariant &)
+{
+    if (prop == KelvoProp::ValueOfFieldString)
+        FTextValue = true;
+    else if (prop == KelvoProp::ValueOfFieldInteger)
+        FTextValue = false;
 }
 
 std::shared_ptr<Device> CreateDefaultDevice()

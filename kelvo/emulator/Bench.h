@@ -86,4 +86,9 @@ class EmulatorDevice : public Device
 {
 public:
     int execute(KelvoOp op, KelvoState &state) override;
+    void propertyWritten(KelvoProp prop, const QVariant &value) override;
+
+private:
+    // Of the two values of a table field, the one written last counts.
+    bool FTextValue = false;
 };

@@ -93,12 +93,6 @@ std::optional<int> EmulatedRegister::RunReceipt(KelvoOp op, KelvoState &state)
     case KelvoOp::FNCloseCheckEx: return CloseReceipt(state, 6);
     case KelvoOp::FNCloseCheckEx3: return CloseReceipt(state, 10);
     case KelvoOp::FNCloseCheckEx4: return CloseReceipt(state, 12);
-    case KelvoOp::FNGetNonClearableSumm:
-        state.Summ1 = FromKopecks(FTotals[0]);
-        state.Summ2 = FromKopecks(FTotals[1]);
-        state.Summ3 = FromKopecks(FTotals[2]);
-        state.Summ4 = FromKopecks(FTotals[3]);
-        return 0;
     case KelvoOp::CashIncome: return CashOperation(state, true);
     case KelvoOp::CashOutcome: return CashOperation(state, false);
     case KelvoOp::ContinuePrint:
@@ -233,7 +227,11 @@ int EmulatedRegister::CloseReceipt(KelvoState &state, int vatCount)
 
     const FiscalDocument &doc = FFiscalStorage.AddReceipt(*FReceipt, closing);
     FCash += cashIn ? cash : -cash;
-    FTotals[FReceipt->operationType - 1] += closing.total;
+    // The kind's non-clearable total (the first of its sums).
+    QList<Currency> &sums = FNonClearable[FReceipt->operationType];
+    if (sums.size() < 16)
+        sums.resize(16);
+    sums[0] = sums[0] + FromKopecks(closing.total);
 
     QStringList lines{FReceipt->correction ? QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ") : QStringLiteral("КАССОВЫЙ ЧЕК"),
                       QString::fromUtf8(OperationTitles[FReceipt->operationType - 1])};

@@ -105,7 +105,7 @@ QList<ParamDef> DefaultParams()
     };
 }
 
-TableFieldDef IntField(const char *name, int size, int minValue, int maxValue)
+TableFieldDef IntField(const char *name, int size, qint64 minValue, qint64 maxValue)
 {
     return TableFieldDef{QString::fromUtf8(name), false, size, minValue, maxValue};
 }
@@ -114,6 +114,8 @@ TableFieldDef StrField(const char *name, int size)
 {
     return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
 }
+
+} // namespace
 
 QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
 {
@@ -171,16 +173,30 @@ QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
     t16.fields = {StrField("Номер автомата", 20)};
     tables[16] = t16;
 
+    // Tax rows: field 3 maps a row to its VAT rate (1 to 12), one to one by default.
+    DeviceTable t6{QStringLiteral("Налоговые ставки"), 10, {}, {}};
+    t6.fields = {IntField("Ставка", 2, 0, 9999), StrField("Наименование налога", 60),
+                 IntField("Ставка НДС", 1, 0, 12)};
+    for (int row = 1; row <= 10; ++row) {
+        t6.values[{row, 2}] = QStringLiteral("Налог %1").arg(row);
+        t6.values[{row, 3}] = row;
+    }
+    tables[6] = t6;
+
     DeviceTable t17{QStringLiteral("Региональные настройки"), 1, {}, {}};
-    for (int f = 1; f <= 17; ++f)
+    for (int f = 1; f <= 28; ++f)
         t17.fields.append(IntField("Настройка", 1, 0, 255));
     t17.fields[2].name = QStringLiteral("Формат печати");
+    t17.fields[11] = IntField("Печать реквизитов", 4, 0, 0xFFFFFFFFLL);
     t17.fields[16].name = QStringLiteral("Версия ФФД");
+    t17.fields[27] = IntField("Минимизация ЭФ", 4, 0, 0xFFFFFFFFLL);
     t17.values[{1, 17}] = 4;
     tables[17] = t17;
 
     return tables;
 }
+
+namespace {
 
 // A command code per operation for the exchange bytes shown in ECRInput.
 uint8_t OpCommand(KelvoOp op)
@@ -207,7 +223,8 @@ bool NeedsPassword(KelvoOp op)
 
 bool NeedsAdmin(KelvoOp op)
 {
-    return op == KelvoOp::WriteTable || op == KelvoOp::GetFontMetrics;
+    return op == KelvoOp::WriteTable || op == KelvoOp::InitTable || op == KelvoOp::ImportTables ||
+           op == KelvoOp::GetFontMetrics;
 }
 
 } // namespace
@@ -225,12 +242,13 @@ EmulatedRegister::EmulatedRegister()
     InitStatus();
 }
 
-int EmulatedRegister::execute(KelvoOp op, KelvoState &state)
+int EmulatedRegister::execute(KelvoOp op, KelvoState &state, bool textValue)
 {
     // Outside the lock: a slow line does not hold up the test's own reads.
     if (const int ms = FCommandTimeMs.load(); ms > 0)
         QThread::msleep(ms);
     std::lock_guard<std::mutex> lock(FLock);
+    FTextValue = textValue;
     // A rebooted register is off the line until the driver connects again.
     if (FLinkDown) {
         if (op != KelvoOp::Connect) {
@@ -316,6 +334,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::ExchangeBytes: return Exchange(state);
     case KelvoOp::FinishDocument: return 0;
     default:
+        if (const auto code = RunTables(op, state))
+            return *code;
         if (const auto code = RunStatus(op, state))
             return *code;
         if (const auto code = RunReceipt(op, state))
@@ -381,12 +401,12 @@ int EmulatedRegister::ReadTable(KelvoState &state)
     if (!f)
         return code;
     const QVariant v = FTables[state.TableNumber].values.value({state.RowNumber, state.FieldNumber});
-    state.FieldType = f->isString;
+    DescribeField(*f, state);
     if (f->isString) {
         state.ValueOfFieldString = v.toString();
     } else {
         state.ValueOfFieldInteger = v.toInt();
-        state.ValueOfFieldString = QString::number(v.toInt());
+        state.ValueOfFieldString = f->minValue >= 0 ? QString::number(uint32_t(v.toInt())) : QString::number(v.toInt());
     }
     return 0;
 }
@@ -403,11 +423,25 @@ int EmulatedRegister::WriteTable(KelvoState &state)
             return E_PARAM;
         value = state.ValueOfFieldString;
     } else {
-        if (state.ValueOfFieldInteger < f->minValue || state.ValueOfFieldInteger > f->maxValue)
+        qint64 number = state.ValueOfFieldInteger;
+        if (FTextValue) {
+            bool ok = false;
+            number = state.ValueOfFieldString.trimmed().toLongLong(&ok);
+            if (!ok)
+                return E_PARAM;
+        } else if (f->maxValue > INT32_MAX) {
+            number = uint32_t(state.ValueOfFieldInteger); // an unsigned field
+        }
+        if (number < f->minValue || number > f->maxValue)
             return E_PARAM;
-        value = state.ValueOfFieldInteger;
+        value = int(uint32_t(number));
     }
     FTables[state.TableNumber].values[{state.RowNumber, state.FieldNumber}] = value;
+    DescribeField(*f, state);
+    if (!f->isString) {
+        state.ValueOfFieldInteger = value.toInt();
+        state.ValueOfFieldString = f->minValue >= 0 ? QString::number(uint32_t(value.toInt())) : QString::number(value.toInt());
+    }
     return 0;
 }
 
@@ -430,12 +464,7 @@ int EmulatedRegister::FieldStruct(KelvoState &state)
     auto t = FTables.find(state.TableNumber);
     if (t == FTables.end() || state.FieldNumber < 1 || state.FieldNumber > t->fields.size())
         return E_NOTABLE;
-    const TableFieldDef &f = t->fields[state.FieldNumber - 1];
-    state.FieldName = f.name;
-    state.FieldType = f.isString;
-    state.FieldSize = f.size;
-    state.MINValueOfField = f.minValue;
-    state.MAXValueOfField = f.maxValue;
+    DescribeField(t->fields[state.FieldNumber - 1], state);
     return 0;
 }
 

@@ -23,8 +23,8 @@ struct TableFieldDef
     QString name;
     bool isString = false;
     int size = 1;       // bytes of an integer, characters of a string
-    int minValue = 0;
-    int maxValue = 255;
+    qint64 minValue = 0; // a 4-byte unsigned field reaches 0xFFFFFFFF
+    qint64 maxValue = 255;
 };
 
 // A device table: rows of the same fields; values by (row, field).
@@ -149,8 +149,10 @@ public:
     // default 1, row 1 of table 2; "AdminPassword", default 30, row 30).
     EmulatedRegister();
 
-    // Runs one driver operation against this register.
-    int execute(KelvoOp op, KelvoState &state);
+    // Runs one driver operation against this register. textValue: the
+    // instance wrote ValueOfFieldString after ValueOfFieldInteger, so a
+    // numeric field's WriteTable takes the text.
+    int execute(KelvoOp op, KelvoState &state, bool textValue = false);
 
     // Test and set-up access.
     QList<PrintedLine> PrintedLines() const; // every kind
@@ -233,6 +235,16 @@ public:
     static constexpr int Graphics512Lines = 600;
     QByteArray GraphicsLine(int buffer, int line) const;
     QByteArray BarcodeBlock(int number) const;
+
+    // Tables, extended registers, non-clearable sums (EmulatedRegisterTables.cpp).
+    static constexpr int FirstExRegister = 4096;
+    static constexpr int LastExRegister = 4522;
+    void SetCashRegisterEx(int number, const QString &name, Currency value);
+    // Operation registers from count on answer 51 (RegisterCount by default).
+    void SetOperationRegisterCount(int count);
+    // The sixteen totals of a receipt kind (1 to 5) FNGetNonClearableSummEx
+    // reports; FNGetNonClearableSumm reports the first of kinds 1 to 4.
+    void SetNonClearableSums(int kind, const QList<Currency> &sums);
     // The highest code ReadErrorDescription knows.
     static constexpr int LastErrorCode = 125;
 
@@ -374,6 +386,15 @@ private:
     int WareRegisters(KelvoState &state);
     int WriteKey(KelvoState &state, bool rewrite);
 
+    // EmulatedRegisterTables.cpp: nullopt for other ops.
+    std::optional<int> RunTables(KelvoOp op, KelvoState &state);
+    void DescribeField(const TableFieldDef &f, KelvoState &state) const;
+    int InitTables();
+    int ExportTables(KelvoState &state);
+    int ImportTables(KelvoState &state);
+    int CashRegEx(KelvoState &state);
+    int NonClearableSums(KelvoState &state, bool extended);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -436,7 +457,6 @@ private:
     // Receipts.
     std::optional<EmulatedReceipt> FReceipt;
     int64_t FCash = 0;                  // kopecks
-    std::array<int64_t, 4> FTotals{};   // non-clearable, per operation type 1 to 4, kopecks
     QStringList FLastDocument;          // as printed, for a copy
 
     int FSCPassword = 0;
@@ -456,4 +476,12 @@ private:
     QMap<int, WareRecord> FWares;
     QString FLoaderVersion = QStringLiteral("1.5");
     QByteArray FAuthKey;
+
+    QMap<int, NamedRegister<Currency>> FCashRegistersEx;
+    int FOperationRegisterCount = RegisterCount;
+    QMap<int, QList<Currency>> FNonClearable; // kind -> 16 sums
+    bool FTextValue = false; // of the running execute
 };
+
+// The register's tables as they are after InitTable.
+QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword);

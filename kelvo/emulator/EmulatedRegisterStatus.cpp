@@ -158,7 +158,7 @@ int EmulatedRegister::CashReg(KelvoState &state)
 int EmulatedRegister::OperationReg(KelvoState &state)
 {
     const int i = state.RegisterNumber;
-    if (i < 0 || i >= FOperationRegisters.size())
+    if (i < 0 || i >= FOperationRegisters.size() || i >= FOperationRegisterCount)
         return E_PARAM;
     state.NameOperationReg = FOperationRegisters[i].name;
     state.ContentsOfOperationRegister = FOperationRegisters[i].value;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelvo/fmuKelvoTables.h"
+
 #include "kelvo/Kelvo.h"
 #include "support/kelvo/KelvoEnv.h"
 
@@ -293,7 +295,11 @@ TEST_F(EmulatorTest, StatusRecordRegistersAndBeeps)
     EXPECT_EQ(drv.Beep(), 0);
     EXPECT_EQ(drv.Beep(), 0);
     EXPECT_EQ(Register()->BeepCount(), 2);
-    EXPECT_EQ(drv.ShowTablesDlg(), KELVO_E_NOTSUPPORTED);
+    int editors = 0;
+    TKelvo::SetShowTablesHook([&editors](TfmKelvoTables &) { return ++editors; });
+    EXPECT_EQ(drv.ShowTablesDlg(), 0);
+    TKelvo::SetShowTablesHook({});
+    EXPECT_EQ(editors, 1);
 }
 
 // A begin whose TagID holds no open handle starts afresh: the structure left

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "testbench/frame/untPages.h"
+#include "testbench/pages/device/BitMaskPage.h"
 
-class TfmMinimizeEF : public TPage
+// Field 28 of table 17: the tags the device leaves out of the electronic form.
+class TfmMinimizeEF : public TBitMaskPage
 {
     Q_OBJECT
 public:

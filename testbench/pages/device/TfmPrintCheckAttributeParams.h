@@ -1,8 +1,9 @@
 #pragma once
 
-#include "testbench/frame/untPages.h"
+#include "testbench/pages/device/BitMaskPage.h"
 
-class TfmPrintCheckAttributeParams : public TPage
+// Field 12 of table 17: the receipt attributes the device prints.
+class TfmPrintCheckAttributeParams : public TBitMaskPage
 {
     Q_OBJECT
 public:

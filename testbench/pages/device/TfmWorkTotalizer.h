@@ -1,10 +1,14 @@
 #pragma once
 
-#include "testbench/frame/untPages.h"
+#include "testbench/pages/device/TotalizerListing.h"
 
-class TfmWorkTotalizer : public TPage
+// The operation registers from 0 as a listing, with the 32-bit totals of the
+// three pairs of 16-bit registers.
+class TfmWorkTotalizer : public TTotalizerListPage
 {
     Q_OBJECT
 public:
     explicit TfmWorkTotalizer(QWidget *owner = nullptr);
+
+    void btnReadAllClick();
 };

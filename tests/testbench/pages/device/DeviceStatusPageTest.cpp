@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvo/KelvoRegistration.h"
+#include "kelvo/fmuKelvoTables.h"
 #include "testbench/pages/PageFixture.h"
 #include "testbench/pages/device/fmuDeviceStatus.h"
 #include "testbench/pages/device/fmuFullStatus.h"
@@ -419,21 +420,21 @@ TEST_F(DeviceStatusCallsTest, SerialReadsTable18UnmappedAndFallsBack)
     EXPECT_EQ(Run(page.btnSerial), QStringList({" Заводской номер           : не введен"}));
 }
 
-TEST_F(DeviceStatusCallsTest, TablesWritesTheWindowThenOpensTheDialog)
+TEST_F(DeviceStatusCallsTest, TablesWritesTheWindowThenOpensTheEditorOwnedByIt)
 {
-    device->SetDefaultResult(KelvoOp::ShowTablesDlg, KELVO_E_NOTSUPPORTED);
+    QWidget *owner = nullptr;
+    TKelvo::SetShowTablesHook([&owner](TfmKelvoTables &dialog) {
+        owner = dialog.parentWidget();
+        return 0;
+    });
     page.Memo->setPlainText(QStringLiteral("kept"));
     Click(page.btnTables);
-    EXPECT_EQ(device->Sequence().filter(QRegularExpression("^(ParentWnd=|ShowTablesDlg)")),
-              QStringList({QStringLiteral("ParentWnd=%1").arg(qint64(page.winId())), "ShowTablesDlg"}));
+    TKelvo::SetShowTablesHook({});
+    EXPECT_EQ(device->Sequence().filter(QRegularExpression("^ParentWnd=")),
+              QStringList({QStringLiteral("ParentWnd=%1").arg(qint64(page.winId()))}));
+    EXPECT_EQ(owner, page.window());
     EXPECT_EQ(Lines(page.Memo), QStringList({"kept"}));
-    EXPECT_EQ(int(Driver().ResultCode), KELVO_E_NOTSUPPORTED);
-}
-
-TEST_F(DeviceStatusPageTest, TablesDialogIsNotThereYetOnTheEmulator)
-{
-    Click(page.btnTables);
-    EXPECT_EQ(int(Driver().ResultCode), KELVO_E_NOTSUPPORTED);
+    EXPECT_EQ(int(Driver().ResultCode), 0);
 }
 
 // The decoding cases, each a status set on the emulated register and the
