@@ -31,6 +31,9 @@ public:
 enum : int {
     KELVO_E_NOLINK = -1,        // "Нет связи"
     KELVO_E_NOTSUPPORTED = -12, // "Операция не поддерживается"
+    KELVO_E_PORTLOCKED = -18,   // "Порт заблокирован": another instance holds the port's lock
+    KELVO_E_DBEND = -41,        // "Нет больше документов": the receipt database's documents are done
+    KELVO_E_DBPATH = -42,       // "Папка базы данных не найдена"
 };
 
 // Texts of the codes the stand-in and its emulated register return; empty for

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMutex>
@@ -229,6 +230,7 @@ DialogAnswer DefaultAnswer(const DialogRequest &request)
     case DialogKind::OpenFile:
     case DialogKind::SaveFile:
     case DialogKind::SelectFolder:
+    case DialogKind::Font:
         return DialogAnswer::Cancel();
     case DialogKind::OpenUrl:
         return DialogAnswer::Button(mrOk);
@@ -452,4 +454,26 @@ bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title)
         return false;
     folder = dlg.selectedFiles().first();
     return true;
+}
+
+bool FontDialog(QWidget *parent, QFont &font, const QString &title)
+{
+    DialogRequest r;
+    r.kind = DialogKind::Font;
+    r.parent = parent;
+    r.caption = title;
+    r.font = font;
+    r.results = {mrOk, mrCancel};
+    r.defaultResult = mrOk;
+    if (const auto answer = AskHook(r)) {
+        if (answer->result != mrOk)
+            return false;
+        font = answer->font;
+        return true;
+    }
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent, title);
+    if (ok)
+        font = chosen;
+    return ok;
 }

@@ -102,6 +102,46 @@ void Bench::Reset()
     std::lock_guard<std::mutex> lock(FLock);
     FDevices.clear();
     FDevices.emplace_back(DefaultConnection(), std::move(reg));
+    FPortLocks.clear();
+}
+
+int Bench::LockPort(int comNumber, const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &l : FPortLocks)
+        if (l.first == comNumber)
+            return l.second == owner ? 0 : KELVO_E_PORTLOCKED;
+    FPortLocks.emplace_back(comNumber, owner);
+    return 0;
+}
+
+int Bench::UnlockPort(int comNumber, const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FPortLocks.begin(); it != FPortLocks.end(); ++it) {
+        if (it->first != comNumber)
+            continue;
+        if (it->second != owner)
+            return KELVO_E_PORTLOCKED;
+        FPortLocks.erase(it);
+        return 0;
+    }
+    return 0;
+}
+
+void Bench::ReleaseLocks(const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    std::erase_if(FPortLocks, [&](const auto &l) { return l.second == owner; });
+}
+
+const void *Bench::PortLockOwner(int comNumber) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &l : FPortLocks)
+        if (l.first == comNumber)
+            return l.second;
+    return nullptr;
 }
 
 std::shared_ptr<EmulatedRegister> Bench::At(const BenchConnection &connection) const
@@ -136,12 +176,19 @@ void Bench::Restart(const KelvoState &state, EmulatorStart start)
     Put(c, std::move(reg));
 }
 
+EmulatorDevice::~EmulatorDevice()
+{
+    Bench::Instance().ReleaseLocks(this);
+}
+
 int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
 {
     if (op == KelvoOp::Disconnect) {
         state.Connected = false;
         return 0;
     }
+    if (op == KelvoOp::ClearResult)
+        return 0; // the driver forgets the last result; the device is not asked
     const auto reg = Bench::Instance().Find(state);
     if (!reg) {
         state.Connected = false;
@@ -149,6 +196,11 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
         state.ECROutput.clear();
         return KELVO_E_NOLINK;
     }
+    // The locks are the bench's: instances that share a port see them.
+    if (op == KelvoOp::LockPort)
+        return Bench::Instance().LockPort(state.ComNumber, this);
+    if (op == KelvoOp::UnlockPort)
+        return Bench::Instance().UnlockPort(state.ComNumber, this);
     return reg->execute(op, state);
 }
 

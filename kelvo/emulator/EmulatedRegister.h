@@ -34,11 +34,50 @@ struct DeviceTable
     QMap<QPair<int, int>, QVariant> values;
 };
 
+// What produced a line of the journal.
+enum class PrintKind {
+    Text,      // a string, with or without a chosen font or wrapping
+    Bold,      // a double-width string
+    Title,     // a document title
+    Cliche,
+    Trailer,   // the advertising text after a document
+    Attribute,
+    Document,  // a document of the receipt database
+    Test,      // the technological test run
+    Journal,   // the control tape printed out
+    Feed,      // one fed empty line
+    Cut,
+};
+
+// Bits of PrintedLine::flags: the print flags the line was sent with.
+enum PrintFlag : unsigned {
+    pfReceipt = 1,
+    pfJournal = 2,
+    pfSlip = 4,
+    pfCarry = 8,
+    pfDelayed = 16,
+    pfSlipCheck = 32,
+    pfPartialCut = 64, // a cut that leaves the receipt hanging
+};
+
 // One line the printer printed.
 struct PrintedLine
 {
     int font = 1;
     QString text;
+    PrintKind kind = PrintKind::Text;
+    unsigned flags = pfReceipt;
+    int number = 0; // an attribute's number
+};
+
+// A document of the receipt database.
+struct ReceiptDocument
+{
+    int session = 1;
+    int type = 1; // 1 income, 2 expense, 3 return of income, 4 return of expense, others
+    int number = 0;
+    QDateTime dateTime;
+    Currency total;
 };
 
 // A tag or structure sent to the fiscal storage, as TLV bytes.
@@ -128,6 +167,7 @@ public:
 
     // Test and set-up access.
     QList<PrintedLine> PrintedLines() const;
+    // The texts of the printed lines, fed lines and cuts left out.
     QStringList PrintedTexts() const;
     void ClearPrintedLines();
     QList<SentTag> SentTags() const;
@@ -184,6 +224,18 @@ public:
     // A fresh, unregistered storage in place of the present one.
     void ReplaceFN();
 
+    // Printing, print buffer, non-fiscal document and the receipt database
+    // (EmulatedPrinting.cpp).
+    // The lines of the print buffer: every line sent to print, delayed ones
+    // not yet printed.
+    QStringList PrintBuffer() const;
+    bool NonfiscalDocumentOpen() const;
+    bool TestRunning() const;
+    // The receipt database: documents in the order added.
+    void AddReceiptDocument(const ReceiptDocument &document);
+    // The fiscal storage's serial number the database belongs to.
+    QString ReceiptDBSerial() const;
+
     // Status, registers, beeps (EmulatedRegisterStatus.cpp).
     RegisterStatus Status() const;
     void SetStatus(const RegisterStatus &status);
@@ -225,7 +277,6 @@ private:
     int SendStructure(KelvoState &state, bool operation);
     int EncodeTag(const KelvoState &state, QByteArray &tlv);
     int FontMetrics(KelvoState &state);
-    int PrintWithFont(KelvoState &state, int font, bool wrap);
     int Exchange(KelvoState &state);
     QByteArray Answer(const QByteArray &command, int &code);
     void Status(KelvoState &state);
@@ -256,6 +307,18 @@ private:
     int CashReg(KelvoState &state);
     int OperationReg(KelvoState &state);
     int PrintReport(const QString &title);
+
+    // EmulatedPrinting.cpp: nullopt for other ops.
+    std::optional<int> RunPrinting(KelvoOp op, KelvoState &state);
+    int PrintText(KelvoState &state, int font, PrintKind kind, unsigned flags, bool wrap);
+    void AddPrinted(const PrintedLine &line);
+    void FlushDelayed();
+    int PrintAttribute(KelvoState &state);
+    int FeedDocument(KelvoState &state);
+    int ReadBufferLine(KelvoState &state);
+    int JournalOperation(KelvoState &state);
+    int QueryDocuments(KelvoState &state);
+    int NextDocument(KelvoState &state, bool print);
 
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
@@ -291,6 +354,21 @@ private:
     FNRegistration FFNLast;
 
     EmulatedFiscalStorage FFiscalStorage;
+
+    // Printing.
+    struct BufferLine
+    {
+        QString text;
+        PrintedLine line; // what it prints as
+        bool printed = false;
+    };
+    QList<BufferLine> FPrintBuffer;
+    QStringList FJournalTape; // lines on the control tape since it was cleared
+    bool FNonfiscalOpen = false;
+    int FModeBeforeDocument = 0;
+    bool FTestRunning = false;
+    QList<ReceiptDocument> FReceiptDB;
+    QList<int> FDBCursor; // indexes of the queried documents still to come
 
     RegisterStatus FStatus;
     QList<NamedRegister<Currency>> FCashRegisters;

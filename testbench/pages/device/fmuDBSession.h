@@ -1,10 +1,36 @@
 #pragma once
 
-#include "testbench/frame/untPages.h"
+#include "testbench/frame/ReportPage.h"
 
-class TfmDBSession : public TPage
+class QLineEdit;
+
+// The receipt database of one session: its control tape printed document by
+// document, or the totals of its receipts listed in the memo.
+class TfmDBSession : public TReportPage
 {
     Q_OBJECT
 public:
     explicit TfmDBSession(QWidget *owner = nullptr);
+
+    QLineEdit *edtSessionNumber;
+    QLineEdit *edtSerialNumber;
+    QLineEdit *edtDBFilePath;
+    QPushButton *btnStopPrintKL;
+
+    void EnableButtons(bool value) override;
+
+    void btnDBPrintKLClick();
+    void btn1Click();
+    void btnStopPrintKLClick();
+
+private:
+    // The steps both runs begin with; false when the query failed.
+    bool StartRun();
+    // The end of a document loop: -41 is its normal end and is cleared.
+    void EndLoop(int result);
+
+    bool FStopFlag = false;
 };
+
+// The text of a receipt type of the database; empty for other types.
+QString DBDocTypeToStr(int type);
