@@ -78,16 +78,16 @@ TfmDBSession::TfmDBSession(QWidget *owner) : TReportPage(owner)
     buttons->setRowStretch(3, 1);
 
     CreateReportMemo(MemoMode::ReadOnly);
-    Memo->setMinimumSize(240, 120);
+    Memo->setMinimumSize(240, 100);
+    // The wrapped note needs room that the layout's minimum does not count.
+    setMinimumSize(460, 340);
 
     auto *top = new QHBoxLayout;
-    auto *inputs = new QVBoxLayout;
-    inputs->addLayout(form);
-    inputs->addWidget(note);
-    top->addLayout(inputs, 1);
+    top->addLayout(form, 1);
     top->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(note);
     layout->addWidget(Memo, 1);
 }
 
