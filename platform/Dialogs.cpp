@@ -173,19 +173,26 @@ QString withDefaultExt(const QString &name, const QString &defaultExt)
     return name + "." + ext;
 }
 
-bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QString &filter, const QString &title,
-                const QString &defaultExt, const QString &initialDir)
+// A dialog that picks something, confirmed or cancelled.
+DialogRequest PickerRequest(DialogKind kind, QWidget *parent, const QString &title)
 {
     DialogRequest r;
     r.kind = kind;
     r.parent = parent;
     r.caption = title;
+    r.results = {mrOk, mrCancel};
+    r.defaultResult = mrOk;
+    return r;
+}
+
+bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QString &filter, const QString &title,
+                const QString &defaultExt, const QString &initialDir)
+{
+    DialogRequest r = PickerRequest(kind, parent, title);
     r.filter = filter;
     r.fileName = fileName;
     r.defaultExt = defaultExt;
     r.initialDir = initialDir;
-    r.results = {mrOk, mrCancel};
-    r.defaultResult = mrOk;
     if (const auto answer = AskHook(r)) {
         if (answer->fileName.isEmpty())
             return false;
@@ -433,14 +440,9 @@ bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, c
 
 bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title)
 {
-    DialogRequest r;
-    r.kind = DialogKind::SelectFolder;
-    r.parent = parent;
-    r.caption = title;
+    DialogRequest r = PickerRequest(DialogKind::SelectFolder, parent, title);
     r.fileName = folder;
     r.initialDir = folder;
-    r.results = {mrOk, mrCancel};
-    r.defaultResult = mrOk;
     if (const auto answer = AskHook(r)) {
         if (answer->fileName.isEmpty())
             return false;
@@ -458,13 +460,8 @@ bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title)
 
 bool FontDialog(QWidget *parent, QFont &font, const QString &title)
 {
-    DialogRequest r;
-    r.kind = DialogKind::Font;
-    r.parent = parent;
-    r.caption = title;
+    DialogRequest r = PickerRequest(DialogKind::Font, parent, title);
     r.font = font;
-    r.results = {mrOk, mrCancel};
-    r.defaultResult = mrOk;
     if (const auto answer = AskHook(r)) {
         if (answer->result != mrOk)
             return false;

@@ -116,10 +116,24 @@ bool TfmDBSession::StartRun()
     return d.DBQueryDocumentsInSession() == 0;
 }
 
-void TfmDBSession::EndLoop(int result)
+int TfmDBSession::RunDocuments(int (TKelvo::*next)(), const std::function<void()> &onDocument)
 {
+    TDriver &d = Driver();
+    TPageLoop loop(this, FStopFlag);
+    int count = 0;
+    int result = 0;
+    do {
+        result = (d.*next)();
+        if (result == 0) {
+            ++count;
+            onDocument();
+        }
+        QCoreApplication::processEvents();
+    } while (result == 0 && !FStopFlag);
+    // The end of the documents is the loop's normal end: the panel shows success.
     if (result == NoMoreDocuments)
-        Driver().ClearResult();
+        d.ClearResult();
+    return count;
 }
 
 void TfmDBSession::btnDBPrintKLClick()
@@ -127,19 +141,10 @@ void TfmDBSession::btnDBPrintKLClick()
     if (!StartRun())
         return;
     TDriver &d = Driver();
-    TPageLoop loop(this, FStopFlag);
-    int count = 0;
-    int result = 0;
-    do {
-        result = d.DBPrintNextDocument();
-        if (result == 0) {
-            d.StringQuantity = 2;
-            d.FeedDocument();
-            ++count;
-        }
-        QCoreApplication::processEvents();
-    } while (result == 0 && !FStopFlag);
-    EndLoop(result);
+    const int count = RunDocuments(&TKelvo::DBPrintNextDocument, [&d] {
+        d.StringQuantity = 2;
+        d.FeedDocument();
+    });
     if (count > 0)
         d.FinishDocument();
     else
@@ -152,24 +157,15 @@ void TfmDBSession::btn1Click()
     if (!StartRun())
         return;
     TDriver &d = Driver();
-    TPageLoop loop(this, FStopFlag);
-    int count = 0;
-    int result = 0;
-    do {
-        result = d.DBGetNextDocument();
-        if (result == 0) {
-            ++count;
-            const int type = d.DBDocType;
-            if (type >= 1 && type <= 4) {
-                AddText(Format(QStringLiteral("СМЕНА %d/ФД %d"), {int(d.SessionNumber), int(d.DocumentNumber)}));
-                AddText(DateTimeToStr(d.Date + d.Time) + QStringLiteral("  КАССОВЫЙ ЧЕК/") + DBDocTypeToStr(type));
-                AddText(Format(QStringLiteral("ИТОГ =%.2f"), {Currency(d.Summ1).ToDouble()}));
-                AddText(QString());
-            }
-        }
-        QCoreApplication::processEvents();
-    } while (result == 0 && !FStopFlag);
-    EndLoop(result);
+    const int count = RunDocuments(&TKelvo::DBGetNextDocument, [this, &d] {
+        const int type = d.DBDocType;
+        if (type < 1 || type > 4)
+            return;
+        AddText(Format(QStringLiteral("СМЕНА %d/ФД %d"), {int(d.SessionNumber), int(d.DocumentNumber)}));
+        AddText(DateTimeToStr(d.Date + d.Time) + QStringLiteral("  КАССОВЫЙ ЧЕК/") + DBDocTypeToStr(type));
+        AddText(Format(QStringLiteral("ИТОГ =%.2f"), {Currency(d.Summ1).ToDouble()}));
+        AddText(QString());
+    });
     if (count == 0)
         ShowMessage(GetRes("Нет найденных документов"), this);
 }

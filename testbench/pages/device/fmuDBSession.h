@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "testbench/frame/ReportPage.h"
 
 class QLineEdit;
@@ -26,8 +28,9 @@ public:
 private:
     // The steps both runs begin with; false when the query failed.
     bool StartRun();
-    // The end of a document loop: -41 is its normal end and is cleared.
-    void EndLoop(int result);
+    // Fetches documents with next until a non-zero result or the stop flag,
+    // onDocument after each one fetched; returns how many were fetched.
+    int RunDocuments(int (TKelvo::*next)(), const std::function<void()> &onDocument);
 
     bool FStopFlag = false;
 };

@@ -11,6 +11,7 @@
 
 #include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/pages/device/TextPrinting.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ const TButtonRow<TfmPrintOperations> OperationButtons[] = {
     {"btnJournalOperation", "Операция с контрольной лентой", "JournalOperation",
      &TfmPrintOperations::btnJournalOperationClick},
 };
-
-QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, bool checked)
-{
-    auto *box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(checked);
-    return box;
-}
 
 QComboBox *Combo(QWidget *parent, const char *name, const QStringList &items)
 {
@@ -59,9 +52,9 @@ TfmPrintOperations::TfmPrintOperations(QWidget *owner) : TPage(owner)
     seStringQuantity->setObjectName(QStringLiteral("seStringQuantity"));
     seStringQuantity->setRange(0, 255);
     seStringQuantity->setValue(15);
-    chbUseReceiptRibbon2 = CheckBox(feed, "chbUseReceiptRibbon2", "Чековая лента", true);
-    chbUseJournalRibbon2 = CheckBox(feed, "chbUseJournalRibbon2", "Контрольная лента", true);
-    chkUseSlipDocument = CheckBox(feed, "chkUseSlipDocument", "Подкладной документ", false);
+    chbUseReceiptRibbon2 = CreateFlagBox(feed, "chbUseReceiptRibbon2", "Чековая лента", true);
+    chbUseJournalRibbon2 = CreateFlagBox(feed, "chbUseJournalRibbon2", "Контрольная лента", true);
+    chkUseSlipDocument = CreateFlagBox(feed, "chkUseSlipDocument", "Подкладной документ", false);
     auto *ff = new QFormLayout;
     ff->addRow(QStringLiteral("Количество строк:"), seStringQuantity);
     auto *fg = new QGridLayout(feed);

@@ -36,9 +36,9 @@ const TButtonRow<TfmPrintText> StringButtons[] = {
 const TButtonRow<TfmPrintText> TextButtons[] = {
     {"btnPrint", "Печать", "PrintStringWithFont", &TfmPrintText::btnPrintClick},
     // Pressed while the print runs, outside any action.
-    {"btnStop", "Прервать", nullptr, Guarded(&TfmPrintText::btnStopClick)},
-    {"btnOpenFile", "Открыть файл", nullptr, Guarded(&TfmPrintText::btnOpenFileClick)},
-    {"btnSaveToFile", "Сохранить в файл", nullptr, Guarded(&TfmPrintText::btnSaveToFileClick)},
+    {"btnStop", "Прервать", nullptr, Guarded(&TMemoPrintPage::btnStopClick)},
+    {"btnOpenFile", "Открыть файл", nullptr, Guarded(&TMemoPrintPage::btnLoadClick)},
+    {"btnSaveToFile", "Сохранить в файл", nullptr, Guarded(&TMemoPrintPage::btnSaveClick)},
 };
 
 const TButtonRow<TfmPrintText> DocumentButtons[] = {
@@ -48,21 +48,12 @@ const TButtonRow<TfmPrintText> DocumentButtons[] = {
      UncheckedOp(&TKelvo::CloseNonFiscalDocument)},
 };
 
-QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption, bool checked)
-{
-    auto *box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(checked);
-    return box;
-}
-
 } // namespace
 
-TfmPrintText::TfmPrintText(QWidget *owner) : TReportPage(owner)
+TfmPrintText::TfmPrintText(QWidget *owner) : TMemoPrintPage(owner)
 {
     setObjectName(QStringLiteral("fmPrintText"));
     setWindowTitle(QStringLiteral("Текст"));
-    SetFilter({QString::fromUtf8(TextFileFilter), QStringLiteral("txt")});
 
     auto *strings = new QGroupBox(QStringLiteral("Печать строк"), this);
     auto *sg = new QGridLayout(strings);
@@ -81,12 +72,12 @@ TfmPrintText::TfmPrintText(QWidget *owner) : TReportPage(owner)
     sg->addWidget(edtStringForPrinting, 0, 1, 1, 3);
     sg->addWidget(lblFont, 1, 0);
     sg->addWidget(seFontType, 1, 1);
-    chbUseReceiptRibbon = CheckBox(strings, "chbUseReceiptRibbon", "Чековая лента", true);
-    chbUseJournalRibbon = CheckBox(strings, "chbUseJournalRibbon", "Контрольная лента", true);
-    chbUseSlipDocument = CheckBox(strings, "chbUseSlipDocument", "ПД", true);
-    chbCarryStrings = CheckBox(strings, "chbCarryStrings", "Переносить строки", false);
-    chbDelayedPrint = CheckBox(strings, "chbDelayedPrint", "Отложенная печать", false);
-    chkUseSlipCheck = CheckBox(strings, "chkUseSlipCheck", "Слип-чек", false);
+    chbUseReceiptRibbon = CreateFlagBox(strings, "chbUseReceiptRibbon", "Чековая лента", true);
+    chbUseJournalRibbon = CreateFlagBox(strings, "chbUseJournalRibbon", "Контрольная лента", true);
+    chbUseSlipDocument = CreateFlagBox(strings, "chbUseSlipDocument", "ПД", true);
+    chbCarryStrings = CreateFlagBox(strings, "chbCarryStrings", "Переносить строки", false);
+    chbDelayedPrint = CreateFlagBox(strings, "chbDelayedPrint", "Отложенная печать", false);
+    chkUseSlipCheck = CreateFlagBox(strings, "chkUseSlipCheck", "Слип-чек", false);
     QCheckBox *boxes[] = {chbUseReceiptRibbon, chbUseJournalRibbon, chbUseSlipDocument,
                           chbCarryStrings,     chbDelayedPrint,     chkUseSlipCheck};
     for (int i = 0; i < 6; ++i)
@@ -100,34 +91,19 @@ TfmPrintText::TfmPrintText(QWidget *owner) : TReportPage(owner)
 
     auto *text = new QGroupBox(QStringLiteral("Печать текста"), this);
     auto *tg = new QGridLayout(text);
-    CreateReportMemo(MemoMode::Editable);
-    Memo->setParent(text);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Memo->setMinimumHeight(160);
+    tg->addLayout(CreateTextMemo(text), 0, 0);
     {
         QStringList lines;
         for (const char *line : Verse)
             lines.append(QString::fromUtf8(line));
         Memo->setPlainText(lines.join(QLatin1Char('\n')));
     }
-    auto *lblText = new QLabel(QStringLiteral("Текст:"), text);
-    lblText->setBuddy(Memo);
-    auto *count = new QHBoxLayout;
-    count->addWidget(new QLabel(QStringLiteral("Количество строк:"), text));
-    lblStrCount = new QLabel(text);
-    lblStrCount->setObjectName(QStringLiteral("lblStrCount"));
-    count->addWidget(lblStrCount, 1);
-    tg->addWidget(lblText, 0, 0);
-    tg->addWidget(Memo, 1, 0);
-    tg->addLayout(count, 2, 0);
     auto *tb = new QGridLayout;
     tb->setSpacing(4);
     const QList<QPushButton *> textButtons = AddButtonTable(this, tb, TextButtons, 4);
-    btnStop = textButtons[1];
-    btnStop->setEnabled(false);
+    SetStopButton(textButtons[1]);
     tb->setRowStretch(4, 1);
-    tg->addLayout(tb, 1, 1, 2, 1);
-    tg->setRowStretch(1, 1);
+    tg->addLayout(tb, 0, 1);
     tg->setColumnStretch(0, 1);
 
     auto *document = new QGroupBox(QStringLiteral("Нефискальный документ"), this);
@@ -138,26 +114,6 @@ TfmPrintText::TfmPrintText(QWidget *owner) : TReportPage(owner)
     layout->addWidget(strings);
     layout->addWidget(text, 1);
     layout->addWidget(document);
-
-    connect(Memo, &QPlainTextEdit::textChanged, this, &TfmPrintText::UpdateCount);
-    UpdateCount();
-}
-
-void TfmPrintText::UpdatePage()
-{
-    UpdateCount();
-}
-
-void TfmPrintText::UpdateCount()
-{
-    lblStrCount->setText(QString::number(MemoLineCount(Memo)));
-}
-
-void TfmPrintText::EnableButtons(bool value)
-{
-    TReportPage::EnableButtons(value);
-    // "Прервать" only while the memo prints; the print enables it itself.
-    btnStop->setEnabled(false);
 }
 
 void TfmPrintText::WriteFlags()
@@ -209,20 +165,5 @@ void TfmPrintText::btnPrintClick()
 {
     WriteFlags();
     Driver().FontType = seFontType->value();
-    PrintMemoLines(*this, Memo, FStopFlag, btnStop);
-}
-
-void TfmPrintText::btnStopClick()
-{
-    FStopFlag = true;
-}
-
-void TfmPrintText::btnOpenFileClick()
-{
-    LoadMemoFromFile(this, Memo);
-}
-
-void TfmPrintText::btnSaveToFileClick()
-{
-    SaveReportAs(this);
+    PrintMemo();
 }

@@ -19,9 +19,9 @@ namespace {
 const TButtonRow<TfmTestEncoding> Buttons[] = {
     {"btnPrint", "Печать", "PrintStringWithFont", &TfmTestEncoding::btnPrintClick},
     // Pressed while the print runs, outside any action.
-    {"btnStop", "Прервать", nullptr, Guarded(&TfmTestEncoding::btnStopClick)},
-    {"btnLoad", "Загрузить", nullptr, Guarded(&TfmTestEncoding::btnLoadClick)},
-    {"btnSave", "Сохранить", nullptr, Guarded(&TfmTestEncoding::btnSaveClick)},
+    {"btnStop", "Прервать", nullptr, Guarded(&TMemoPrintPage::btnStopClick)},
+    {"btnLoad", "Загрузить", nullptr, Guarded(&TMemoPrintPage::btnLoadClick)},
+    {"btnSave", "Сохранить", nullptr, Guarded(&TMemoPrintPage::btnSaveClick)},
     {"btnCodePage", "Кодовая страница", nullptr, Guarded(&TfmTestEncoding::btnCodePageClick)},
     {"btnCodePageFR", "Кодовая страница ФР", nullptr, Guarded(&TfmTestEncoding::btnCodePageFRClick)},
     {"btnArmenian", "Армянский текст", nullptr, Guarded(&TfmTestEncoding::btnArmenianClick)},
@@ -73,23 +73,11 @@ QStringList ArmenianTable()
     return lines;
 }
 
-TfmTestEncoding::TfmTestEncoding(QWidget *owner) : TReportPage(owner)
+TfmTestEncoding::TfmTestEncoding(QWidget *owner) : TMemoPrintPage(owner)
 {
     setObjectName(QStringLiteral("fmTestEncoding"));
     setWindowTitle(QStringLiteral("Кодировки"));
-    SetFilter({QString::fromUtf8(TextFileFilter), QStringLiteral("txt")});
-
-    CreateReportMemo(MemoMode::Editable);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Memo->setMinimumSize(240, 160);
-    auto *lblText = new QLabel(QStringLiteral("Текст:"), this);
-    lblText->setBuddy(Memo);
-    auto *count = new QHBoxLayout;
-    count->addWidget(new QLabel(QStringLiteral("Количество строк:"), this));
-    lblStrCount = new QLabel(this);
-    lblStrCount->setObjectName(QStringLiteral("lblStrCount"));
-    count->addWidget(lblStrCount, 1);
-
+    QLayout *memo = CreateTextMemo(this);
     auto *font = new QHBoxLayout;
     seFontType = new QSpinBox(this);
     seFontType->setObjectName(QStringLiteral("seFontType"));
@@ -104,37 +92,12 @@ TfmTestEncoding::TfmTestEncoding(QWidget *owner) : TReportPage(owner)
     buttons->setSpacing(4);
     buttons->addLayout(font, 0, 0);
     const QList<QPushButton *> created = AddButtonTable(this, buttons, Buttons, 9);
-    btnStop = created[1];
-    btnStop->setEnabled(false);
+    SetStopButton(created[1]);
     buttons->setRowStretch(9, 1);
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(lblText);
-    left->addWidget(Memo, 1);
-    left->addLayout(count);
     auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
+    layout->addLayout(memo, 1);
     layout->addLayout(buttons);
-
-    connect(Memo, &QPlainTextEdit::textChanged, this, &TfmTestEncoding::UpdateCount);
-    UpdateCount();
-}
-
-void TfmTestEncoding::UpdatePage()
-{
-    UpdateCount();
-}
-
-void TfmTestEncoding::UpdateCount()
-{
-    lblStrCount->setText(QString::number(MemoLineCount(Memo)));
-}
-
-void TfmTestEncoding::EnableButtons(bool value)
-{
-    TReportPage::EnableButtons(value);
-    // "Прервать" only while the memo prints; the print enables it itself.
-    btnStop->setEnabled(false);
 }
 
 void TfmTestEncoding::btnPrintClick()
@@ -145,23 +108,7 @@ void TfmTestEncoding::btnPrintClick()
     d.UseJournalRibbon = true;
     d.UseSlipDocument = true;
     d.UseSlipCheck = false;
-    PrintMemoLines(*this, Memo, FStopFlag, btnStop);
-}
-
-void TfmTestEncoding::btnStopClick()
-{
-    FStopFlag = true;
-}
-
-void TfmTestEncoding::btnLoadClick()
-{
-    LoadMemoFromFile(this, Memo);
-}
-
-void TfmTestEncoding::btnSaveClick()
-{
-    // The save dialog asks before it overwrites a file.
-    SaveReportAs(this);
+    PrintMemo();
 }
 
 void TfmTestEncoding::btnCodePageClick()

@@ -2,39 +2,25 @@
 
 #include <QStringList>
 
-#include "testbench/frame/ReportPage.h"
+#include "testbench/pages/device/TextPrinting.h"
 
-class QLabel;
 class QSpinBox;
 
 // Character tables generated into the memo, or any text file, printed line by
 // line in a chosen font with fixed print flags.
-class TfmTestEncoding : public TReportPage
+class TfmTestEncoding : public TMemoPrintPage
 {
     Q_OBJECT
 public:
     explicit TfmTestEncoding(QWidget *owner = nullptr);
 
-    QLabel *lblStrCount;
     QSpinBox *seFontType;
-    QPushButton *btnStop;
-
-    void UpdatePage() override;
-    void EnableButtons(bool value) override;
 
     void btnPrintClick();
-    void btnStopClick();
-    void btnLoadClick();
-    void btnSaveClick();
     void btnCodePageClick();
     void btnCodePageFRClick();
     void btnArmenianClick();
     void btnFontClick();
-
-private:
-    void UpdateCount();
-
-    bool FStopFlag = false;
 };
 
 // The generated tables as the memo holds them.
