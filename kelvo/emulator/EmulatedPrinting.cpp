@@ -44,6 +44,15 @@ unsigned Flags(const KelvoState &state, bool slipCheck)
     return f;
 }
 
+// A journal entry with the flags it was sent with (and an attribute's number).
+PrintedLine Entry(int font, const QString &text, PrintKind kind, unsigned flags, int number = 0)
+{
+    PrintedLine line{font, text, kind};
+    line.flags = flags;
+    line.number = number;
+    return line;
+}
+
 QStringList SplitLines(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -142,7 +151,7 @@ std::optional<int> EmulatedRegister::RunPrinting(KelvoOp op, KelvoState &state)
         if (!FModelParams.value(35).toBool())
             return KELVO_E_NOTSUPPORTED;
         FlushDelayed();
-        AddPrinted({1, QString(), PrintKind::Cut, state.CutType ? unsigned(pfPartialCut) : 0u});
+        AddPrinted({1, state.CutType ? QStringLiteral("partial") : QStringLiteral("full"), PrintKind::Cut});
         return 0;
     case KelvoOp::Test:
         if (state.RunningPeriod < 1 || state.RunningPeriod > 99)
@@ -220,7 +229,7 @@ int EmulatedRegister::PrintText(KelvoState &state, int font, PrintKind kind, uns
     if (!delayed)
         FlushDelayed();
     for (const QString &text : lines) {
-        const PrintedLine printed{font, text, kind, flags};
+        const PrintedLine printed = Entry(font, text, kind, flags);
         if (!delayed)
             AddPrinted(printed);
         FPrintBuffer.append({text, printed, !delayed});
@@ -241,7 +250,7 @@ int EmulatedRegister::PrintAttribute(KelvoState &state)
         return E_PARAM;
     FlushDelayed();
     for (const QString &line : SplitLines(state.AttributeValue))
-        AddPrinted({1, line, PrintKind::Attribute, pfReceipt, state.AttributeNumber});
+        AddPrinted(Entry(1, line, PrintKind::Attribute, pfReceipt, state.AttributeNumber));
     return 0;
 }
 
@@ -253,8 +262,8 @@ int EmulatedRegister::FeedDocument(KelvoState &state)
     if (!flags)
         return E_PARAM;
     FlushDelayed();
-    for (int i = 0; i < state.StringQuantity; ++i)
-        FPrinted.append({1, QString(), PrintKind::Feed, flags});
+    // One entry for the whole feed: its line count.
+    FPrinted.append(Entry(1, QString::number(state.StringQuantity), PrintKind::Feed, flags));
     return 0;
 }
 

@@ -45,8 +45,8 @@ enum class PrintKind {
     Document,  // a document of the receipt database
     Test,      // the technological test run
     Journal,   // the control tape printed out
-    Feed,      // one fed empty line
-    Cut,
+    Feed,      // a paper feed; its text is the line count
+    Cut,       // "full" or "partial"
 };
 
 // Bits of PrintedLine::flags: the print flags the line was sent with.
@@ -57,7 +57,6 @@ enum PrintFlag : unsigned {
     pfCarry = 8,
     pfDelayed = 16,
     pfSlipCheck = 32,
-    pfPartialCut = 64, // a cut that leaves the receipt hanging
 };
 
 // One line the printer printed.

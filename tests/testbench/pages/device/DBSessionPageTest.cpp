@@ -93,10 +93,9 @@ TEST_F(DBSessionPageTest, ControlTapePrintsEachDocumentWithAFeedAndFinishes)
     const QList<PrintedLine> lines = Register()->PrintedLines();
     QStringList kinds;
     for (const PrintedLine &l : lines)
-        kinds.append(l.kind == PrintKind::Feed ? "<feed>" : l.text);
-    EXPECT_EQ(kinds, QStringList({"СМЕНА 1/ФД 5", "01.03.24 09:30", "КАССОВЫЙ ЧЕК/ПРИХОД", "ИТОГ =10.00", "<feed>", "<feed>",
-                                  "СМЕНА 1/ФД 6", "01.03.24 09:30", "КАССОВЫЙ ЧЕК/РАСХОД", "ИТОГ =2.25", "<feed>",
-                                  "<feed>"}));
+        kinds.append(l.kind == PrintKind::Feed ? "<feed " + l.text + ">" : l.text);
+    EXPECT_EQ(kinds, QStringList({"СМЕНА 1/ФД 5", "01.03.24 09:30", "КАССОВЫЙ ЧЕК/ПРИХОД", "ИТОГ =10.00", "<feed 2>",
+                                  "СМЕНА 1/ФД 6", "01.03.24 09:30", "КАССОВЫЙ ЧЕК/РАСХОД", "ИТОГ =2.25", "<feed 2>"}));
     EXPECT_EQ(int(Driver().ResultCode), 0);
     EXPECT_EQ(answers.Count(), 0);
     EXPECT_EQ(page.Memo->toPlainText(), ""); // the print run leaves the memo alone

@@ -131,11 +131,10 @@ TEST_F(PageTest, EmulatedRegisterJournalsTitlesAttributesFeedsAndCuts)
                                   k(PrintKind::Cliche, "ООО \"Эмулятор\""),
                                   k(PrintKind::Cliche, "г. Москва, ул. Тестовая, д. 1"),
                                   k(PrintKind::Trailer, "СПАСИБО ЗА ПОКУПКУ"), k(PrintKind::Attribute, "test1"),
-                                  k(PrintKind::Feed, ""), k(PrintKind::Feed, ""), k(PrintKind::Cut, ""),
+                                  k(PrintKind::Feed, "2"), k(PrintKind::Cut, "partial"),
                                   k(PrintKind::Test, "ТЕХНОЛОГИЧЕСКИЙ ПРОГОН 1 МИН")}));
     EXPECT_EQ(lines[4].number, 1);
     EXPECT_EQ(lines[5].flags, unsigned(pfReceipt | pfJournal));
-    EXPECT_EQ(lines[7].flags, unsigned(pfPartialCut));
 
     // The control tape: what went on the journal ribbon, then cleared.
     Click(Button(operations, "btnJournalOperation"));
