@@ -14,6 +14,9 @@ QString KelvoResultText(int code)
     case KELVO_E_FILE: return QStringLiteral("Ошибка открытия файла");
     case KELVO_E_FILEACCESS: return QStringLiteral("Ошибка доступа к файлу");
     case KELVO_E_FILEFORMAT: return QStringLiteral("Ошибка формата файла");
+    case KELVO_E_PORTLOCKED: return QStringLiteral("Порт заблокирован");
+    case KELVO_E_DBEND: return QStringLiteral("Нет больше документов");
+    case KELVO_E_DBPATH: return QStringLiteral("Папка базы данных не найдена");
     case 2: return QStringLiteral("Другое состояние ФН");
     case 8: return QStringLiteral("Нет запрошенных данных");
     case 51: return QStringLiteral("Некорректный параметр в команде");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMutex>
@@ -172,19 +173,26 @@ QString withDefaultExt(const QString &name, const QString &defaultExt)
     return name + "." + ext;
 }
 
-bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QString &filter, const QString &title,
-                const QString &defaultExt, const QString &initialDir)
+// A dialog that picks something, confirmed or cancelled.
+DialogRequest PickerRequest(DialogKind kind, QWidget *parent, const QString &title)
 {
     DialogRequest r;
     r.kind = kind;
     r.parent = parent;
     r.caption = title;
+    r.results = {mrOk, mrCancel};
+    r.defaultResult = mrOk;
+    return r;
+}
+
+bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QString &filter, const QString &title,
+                const QString &defaultExt, const QString &initialDir)
+{
+    DialogRequest r = PickerRequest(kind, parent, title);
     r.filter = filter;
     r.fileName = fileName;
     r.defaultExt = defaultExt;
     r.initialDir = initialDir;
-    r.results = {mrOk, mrCancel};
-    r.defaultResult = mrOk;
     if (const auto answer = AskHook(r)) {
         if (answer->fileName.isEmpty())
             return false;
@@ -229,6 +237,7 @@ DialogAnswer DefaultAnswer(const DialogRequest &request)
     case DialogKind::OpenFile:
     case DialogKind::SaveFile:
     case DialogKind::SelectFolder:
+    case DialogKind::Font:
         return DialogAnswer::Cancel();
     case DialogKind::OpenUrl:
         return DialogAnswer::Button(mrOk);
@@ -431,14 +440,9 @@ bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, c
 
 bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title)
 {
-    DialogRequest r;
-    r.kind = DialogKind::SelectFolder;
-    r.parent = parent;
-    r.caption = title;
+    DialogRequest r = PickerRequest(DialogKind::SelectFolder, parent, title);
     r.fileName = folder;
     r.initialDir = folder;
-    r.results = {mrOk, mrCancel};
-    r.defaultResult = mrOk;
     if (const auto answer = AskHook(r)) {
         if (answer->fileName.isEmpty())
             return false;
@@ -452,4 +456,21 @@ bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title)
         return false;
     folder = dlg.selectedFiles().first();
     return true;
+}
+
+bool FontDialog(QWidget *parent, QFont &font, const QString &title)
+{
+    DialogRequest r = PickerRequest(DialogKind::Font, parent, title);
+    r.font = font;
+    if (const auto answer = AskHook(r)) {
+        if (answer->result != mrOk)
+            return false;
+        font = answer->font;
+        return true;
+    }
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent, title);
+    if (ok)
+        font = chosen;
+    return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QStringList>
 #include <QPoint>
@@ -102,10 +103,12 @@ bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, c
                     const QString &defaultExt = {}, const QString &initialDir = {});
 // Folder picker: folder is in (start folder) and out (the chosen folder).
 bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title = {});
+// Font dialog: font is in (the starting font) and out (the chosen font).
+bool FontDialog(QWidget *parent, QFont &font, const QString &title = {});
 
 namespace Dialogs {
 
-enum class DialogKind { ShowMessage, MessageDlg, MessageBox, OpenFile, SaveFile, SelectFolder, OpenUrl };
+enum class DialogKind { ShowMessage, MessageDlg, MessageBox, OpenFile, SaveFile, SelectFolder, OpenUrl, Font };
 enum class DialogIcon { None, Information, Warning, Error, Question };
 
 // What was asked, as the answerer (and a recording test) sees it.
@@ -126,19 +129,22 @@ struct DialogRequest
     QString defaultExt;
     QString initialDir;
     QUrl url;                 // OpenUrl
+    QFont font;               // Font: the starting font
 };
 
 // The answerer's reply: a button result for message boxes; for file and
 // folder dialogs a name (empty = cancelled); for OpenUrl result != 0 means
-// the link was opened.
+// the link was opened; for a font dialog result mrOk with the chosen font.
 struct DialogAnswer
 {
     int result = mrNone;
     QString fileName;
+    QFont font;
 
-    static DialogAnswer Button(int r) { return {r, {}}; }
-    static DialogAnswer File(const QString &name) { return {mrOk, name}; }
-    static DialogAnswer Cancel() { return {mrCancel, {}}; }
+    static DialogAnswer Button(int r) { return {r, {}, {}}; }
+    static DialogAnswer File(const QString &name) { return {mrOk, name, {}}; }
+    static DialogAnswer Font(const QFont &font) { return {mrOk, {}, font}; }
+    static DialogAnswer Cancel() { return {mrCancel, {}, {}}; }
 };
 
 using Answerer = std::function<DialogAnswer(const DialogRequest &)>;
@@ -149,7 +155,7 @@ using Answerer = std::function<DialogAnswer(const DialogRequest &)>;
 // test instead of hanging it.
 Answerer SetAnswerer(Answerer answerer);
 
-// The default button of a message box; Cancel for file dialogs; success for OpenUrl.
+// The default button of a message box; Cancel for file and font dialogs; success for OpenUrl.
 DialogAnswer DefaultAnswer(const DialogRequest &request);
 
 // Test fixture: installs itself for its lifetime, records every request and
@@ -166,6 +172,7 @@ public:
     void PushButton(int result) { Push(DialogAnswer::Button(result)); }
     void PushFile(const QString &fileName) { Push(DialogAnswer::File(fileName)); }
     void PushCancel() { Push(DialogAnswer::Cancel()); }
+    void PushFont(const QFont &font) { Push(DialogAnswer::Font(font)); }
     void SetDefault(std::optional<DialogAnswer> answer); // nullopt: DefaultAnswer
 
     QList<DialogRequest> Requests() const;
@@ -199,5 +206,6 @@ using ::OpenFileDialog;
 using ::SaveFileDialog;
 using ::SelectFolderDialog;
 using ::ShowMessage;
+using ::FontDialog;
 
 } // namespace Dialogs

@@ -106,6 +106,46 @@ void Bench::Reset()
     FDevices.clear();
     FDevices.emplace_back(DefaultConnection(), std::move(reg));
     FSilenceMs = 0;
+    FPortLocks.clear();
+}
+
+int Bench::LockPort(int comNumber, const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &l : FPortLocks)
+        if (l.first == comNumber)
+            return l.second == owner ? 0 : KELVO_E_PORTLOCKED;
+    FPortLocks.emplace_back(comNumber, owner);
+    return 0;
+}
+
+int Bench::UnlockPort(int comNumber, const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FPortLocks.begin(); it != FPortLocks.end(); ++it) {
+        if (it->first != comNumber)
+            continue;
+        if (it->second != owner)
+            return KELVO_E_PORTLOCKED;
+        FPortLocks.erase(it);
+        return 0;
+    }
+    return 0;
+}
+
+void Bench::ReleaseLocks(const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    std::erase_if(FPortLocks, [&](const auto &l) { return l.second == owner; });
+}
+
+const void *Bench::PortLockOwner(int comNumber) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &l : FPortLocks)
+        if (l.first == comNumber)
+            return l.second;
+    return nullptr;
 }
 
 std::shared_ptr<EmulatedRegister> Bench::At(const BenchConnection &connection) const
@@ -202,12 +242,19 @@ std::optional<std::pair<int, int>> Bench::FindSerial() const
     return found;
 }
 
+EmulatorDevice::~EmulatorDevice()
+{
+    Bench::Instance().ReleaseLocks(this);
+}
+
 int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
 {
     if (op == KelvoOp::Disconnect) {
         state.Connected = false;
         return 0;
     }
+    if (op == KelvoOp::ClearResult)
+        return 0; // the driver forgets the last result; the device is not asked
     if (op == KelvoOp::FindDevice) {
         // Every port at every rate, the lowest port first; the search
         // connects to what it finds.
@@ -226,9 +273,13 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
     Bench &bench = Bench::Instance();
     BenchConnection connection;
     const bool known = BenchConnection::FromState(state, connection);
-    // Locking a port needs the port, not an answer of the register on it.
-    if (op == KelvoOp::LockPort || op == KelvoOp::UnlockPort)
-        return known && bench.PortExists(connection) ? 0 : KELVO_E_NOLINK;
+    // Locking a port needs the port, not an answer of the register on it; the
+    // locks are the bench's, so instances that share a port see them.
+    if (op == KelvoOp::LockPort || op == KelvoOp::UnlockPort) {
+        if (!known || !bench.PortExists(connection))
+            return KELVO_E_NOLINK;
+        return op == KelvoOp::LockPort ? bench.LockPort(state.ComNumber, this) : bench.UnlockPort(state.ComNumber, this);
+    }
     const auto reg = known ? bench.At(connection) : nullptr;
     if (!reg) {
         state.Connected = false;

@@ -72,12 +72,23 @@ public:
     // its COM number and baud-rate code (the lowest port, then the lowest code).
     std::optional<std::pair<int, int>> FindSerial() const;
 
+    // Port locks, per COM number, held by one driver instance (owner) at a
+    // time: 0, or KELVO_E_PORTLOCKED while another owner holds it. The holder
+    // may lock again; unlocking a port nobody holds does nothing.
+    int LockPort(int comNumber, const void *owner);
+    int UnlockPort(int comNumber, const void *owner);
+    // Every lock of owner (a driver instance that goes away).
+    void ReleaseLocks(const void *owner);
+    // The holder of the port's lock, or null.
+    const void *PortLockOwner(int comNumber) const;
+
 private:
     Bench();
 
     mutable std::mutex FLock;
     int FSilenceMs = 0;
     std::vector<std::pair<BenchConnection, std::shared_ptr<EmulatedRegister>>> FDevices;
+    std::vector<std::pair<int, const void *>> FPortLocks;
 };
 
 // TKelvo's default device: the register that the connection properties
@@ -85,6 +96,7 @@ private:
 class EmulatorDevice : public Device
 {
 public:
+    ~EmulatorDevice() override;
     int execute(KelvoOp op, KelvoState &state) override;
     void propertyWritten(KelvoProp prop, const QVariant &value) override;
 

@@ -95,11 +95,6 @@ std::optional<int> EmulatedRegister::RunReceipt(KelvoOp op, KelvoState &state)
     case KelvoOp::FNCloseCheckEx4: return CloseReceipt(state, 12);
     case KelvoOp::CashIncome: return CashOperation(state, true);
     case KelvoOp::CashOutcome: return CashOperation(state, false);
-    case KelvoOp::ContinuePrint:
-        // The emulated printer never runs out of paper: nothing waits.
-        if (FAdvancedMode == 2 || FAdvancedMode == 3)
-            FAdvancedMode = 0;
-        return 0;
     case KelvoOp::RepeatDocument: return RepeatDocument();
     case KelvoOp::SysAdminCancelCheck: {
         const int code = RunService(op, state);

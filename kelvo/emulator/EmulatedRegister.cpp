@@ -215,6 +215,9 @@ bool NeedsPassword(KelvoOp op)
     case KelvoOp::ReadErrorDescription:
     case KelvoOp::ShowTablesDlg:
     case KelvoOp::ExchangeBytes:
+    case KelvoOp::DBQueryDocumentsInSession: // the database is the driver's, not the device's
+    case KelvoOp::DBGetNextDocument:
+    case KelvoOp::DBPrintNextDocument:
         return false;
     default:
         return true;
@@ -327,13 +330,11 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::FNBeginSTLVTag: return BeginStructure(state);
     case KelvoOp::FNSendSTLVTag: return SendStructure(state, false);
     case KelvoOp::FNSendSTLVTagOperation: return SendStructure(state, true);
-    case KelvoOp::PrintString: return PrintWithFont(state, 1, false);
-    case KelvoOp::PrintStringWithWrap: return PrintWithFont(state, 1, true);
-    case KelvoOp::PrintStringWithFont: return PrintWithFont(state, state.FontType, false);
     case KelvoOp::GetFontMetrics: return FontMetrics(state);
     case KelvoOp::ExchangeBytes: return Exchange(state);
-    case KelvoOp::FinishDocument: return 0;
     default:
+        if (const auto code = RunPrinting(op, state))
+            return *code;
         if (const auto code = RunTables(op, state))
             return *code;
         if (const auto code = RunStatus(op, state))
@@ -603,30 +604,6 @@ int EmulatedRegister::FontMetrics(KelvoState &state)
     return 0;
 }
 
-int EmulatedRegister::PrintWithFont(KelvoState &state, int font, bool wrap)
-{
-    auto f = FFonts.find(font);
-    if (f == FFonts.end())
-        return E_PARAM;
-    const int width = f->charWidth > 0 ? FPrintWidth / f->charWidth : 0;
-    QString text = state.StringForPrinting;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (!wrap || width < 1 || line.size() <= width) {
-            // Without wrapping the printer cuts what does not fit.
-            FPrinted.append(PrintedLine{font, width >= 1 ? line.left(width) : line});
-            continue;
-        }
-        for (int pos = 0; pos < line.size(); pos += width)
-            FPrinted.append(PrintedLine{font, line.mid(pos, width)});
-    }
-    return 0;
-}
-
 int EmulatedRegister::Exchange(KelvoState &state)
 {
     QByteArray command;
@@ -687,7 +664,8 @@ QStringList EmulatedRegister::PrintedTexts() const
     std::lock_guard<std::mutex> lock(FLock);
     QStringList texts;
     for (const PrintedLine &l : FPrinted)
-        if (l.kind == PrintKind::Text)
+        if (l.kind != PrintKind::Feed && l.kind != PrintKind::Cut && l.kind != PrintKind::Raster
+            && l.kind != PrintKind::Barcode && l.kind != PrintKind::Barcode2D)
             texts.append(l.text);
     return texts;
 }

@@ -36,13 +36,37 @@ struct DeviceTable
     QMap<QPair<int, int>, QVariant> values;
 };
 
-// What one journal entry is: a text line, a row of dots, a barcode, a
-// two-dimensional barcode, a paper feed or a cut.
-enum class PrintKind { Text, Raster, Barcode, Barcode2D, Feed, Cut };
-
-// One entry of the printer's journal. A raster row carries its dots in bytes
-// (bit j of byte k is column 8k + j); a barcode its data in bytes and its
+// What one journal entry is. A raster row carries its dots in bytes (bit j
+// of byte k is column 8k + j); a barcode its data in bytes and its
 // parameters in text ("type=3 width=2 ..."); a feed its line count in text.
+enum class PrintKind {
+    Text,      // a string, with or without a chosen font or wrapping
+    Bold,      // a double-width string
+    Title,     // a document title
+    Cliche,
+    Trailer,   // the advertising text after a document
+    Attribute,
+    Document,  // a document of the receipt database
+    Test,      // the technological test run
+    Journal,   // the control tape printed out
+    Raster,    // a row of dots
+    Barcode,
+    Barcode2D,
+    Feed,      // a paper feed; its text is the line count
+    Cut,       // "full" or "partial"
+};
+
+// Bits of PrintedLine::flags: the print flags the line was sent with.
+enum PrintFlag : unsigned {
+    pfReceipt = 1,
+    pfJournal = 2,
+    pfSlip = 4,
+    pfCarry = 8,
+    pfDelayed = 16,
+    pfSlipCheck = 32,
+};
+
+// One entry of the printer's journal.
 struct PrintedLine
 {
     PrintedLine(int font = 1, QString text = {}, PrintKind kind = PrintKind::Text, QByteArray bytes = {})
@@ -54,6 +78,18 @@ struct PrintedLine
     QString text;
     PrintKind kind = PrintKind::Text;
     QByteArray bytes;
+    unsigned flags = pfReceipt;
+    int number = 0; // an attribute's number
+};
+
+// A document of the receipt database.
+struct ReceiptDocument
+{
+    int session = 1;
+    int type = 1; // 1 income, 2 expense, 3 return of income, 4 return of expense, others
+    int number = 0;
+    QDateTime dateTime;
+    Currency total;
 };
 
 // A tag or structure sent to the fiscal storage, as TLV bytes.
@@ -156,7 +192,8 @@ public:
 
     // Test and set-up access.
     QList<PrintedLine> PrintedLines() const; // every kind
-    QStringList PrintedTexts() const;        // the text lines only
+    // The texts of the printed lines: no rows of dots, barcodes, feeds or cuts.
+    QStringList PrintedTexts() const;
     void ClearPrintedLines();
     QList<SentTag> SentTags() const;
     void ClearSentTags();
@@ -219,6 +256,18 @@ public:
     void SetFNRegistered(const FNRegistration &data, int count = 1);
     // A fresh, unregistered storage in place of the present one.
     void ReplaceFN();
+
+    // Printing, print buffer, non-fiscal document and the receipt database
+    // (EmulatedPrinting.cpp).
+    // The lines of the print buffer: every line sent to print, delayed ones
+    // not yet printed.
+    QStringList PrintBuffer() const;
+    bool NonfiscalDocumentOpen() const;
+    bool TestRunning() const;
+    // The receipt database: documents in the order added.
+    void AddReceiptDocument(const ReceiptDocument &document);
+    // The fiscal storage's serial number the database belongs to.
+    QString ReceiptDBSerial() const;
 
     // Status, registers, beeps (EmulatedRegisterStatus.cpp).
     RegisterStatus Status() const;
@@ -319,7 +368,6 @@ private:
     int EncodeTag(const KelvoState &state, QByteArray &tlv);
     QByteArray StructureTlv(int id) const;
     int FontMetrics(KelvoState &state);
-    int PrintWithFont(KelvoState &state, int font, bool wrap);
     int Exchange(KelvoState &state);
     QByteArray Answer(const QByteArray &command, int &code);
     void Status(KelvoState &state);
@@ -395,6 +443,18 @@ private:
     int CashRegEx(KelvoState &state);
     int NonClearableSums(KelvoState &state, bool extended);
 
+    // EmulatedPrinting.cpp: nullopt for other ops.
+    std::optional<int> RunPrinting(KelvoOp op, KelvoState &state);
+    int PrintText(KelvoState &state, int font, PrintKind kind, unsigned flags, bool wrap);
+    void AddPrinted(const PrintedLine &line);
+    void FlushDelayed();
+    int PrintAttribute(KelvoState &state);
+    int FeedDocument(KelvoState &state);
+    int ReadBufferLine(KelvoState &state);
+    int JournalOperation(KelvoState &state);
+    int QueryDocuments(KelvoState &state);
+    int NextDocument(KelvoState &state, bool print);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -448,6 +508,21 @@ private:
     QMap<int, QByteArray> FGraphics;
     QMap<int, QByteArray> FGraphics512;
     QMap<int, QByteArray> F2DBlocks;
+
+    // Printing.
+    struct BufferLine
+    {
+        QString text;
+        PrintedLine line; // what it prints as
+        bool printed = false;
+    };
+    QList<BufferLine> FPrintBuffer;
+    QStringList FJournalTape; // lines on the control tape since it was cleared
+    bool FNonfiscalOpen = false;
+    int FModeBeforeDocument = 0;
+    bool FTestRunning = false;
+    QList<ReceiptDocument> FReceiptDB;
+    QList<int> FDBCursor; // indexes of the queried documents still to come
 
     RegisterStatus FStatus;
     QList<NamedRegister<Currency>> FCashRegisters;

@@ -572,8 +572,9 @@ TEST_F(FNOperationEmulatorTest, WhatTheRegisterRefuses)
     Click(page->btnRepeatDocument);
     EXPECT_EQ(Register()->PrintedTexts(),
               QStringList({"КОПИЯ", "ВНЕСЕНИЕ", "СУММА =10.00", "НАЛИЧНОСТЬ В КАССЕ =10.00"}));
+    // Nothing waits for a continuation: the register refuses it.
     Click(page->btnContinuePrint);
-    EXPECT_EQ(Code(), 0);
+    EXPECT_EQ(Code(), 114);
 }
 
 TEST_F(FNOperationEmulatorTest, CorrectionsReturnsAndTheirTotals)
