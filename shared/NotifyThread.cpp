@@ -11,10 +11,15 @@ TNotifyThread::~TNotifyThread()
         Terminate();
     // QThread must not be destroyed while it runs.
     wait();
+    // Pairs with the store at the end of run(): everything the callback did
+    // happens before what the owner does next, in a form the thread
+    // sanitizer can see (QThread::wait's futex it cannot).
+    (void)FFinished.load(std::memory_order_acquire);
 }
 
 void TNotifyThread::run()
 {
     if (FOnExecute)
         FOnExecute(this);
+    FFinished.store(true, std::memory_order_release);
 }

@@ -36,4 +36,5 @@ protected:
 private:
     TNotifyEvent FOnExecute;
     std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
 };

@@ -17,7 +17,8 @@ protected:
     {
         SearchTest::SetUp();
         Bench::Instance().Clear();
-        Bench::Instance().SetWrongRateSilence(20);
+        // Long enough that all sixteen are still probing when a slow (sanitized) run looks.
+        Bench::Instance().SetWrongRateSilence(200);
         QList<TPortDevice> ports;
         for (int com = 1; com <= 16; ++com) {
             PlaceAt(com, 2400);
