@@ -276,6 +276,8 @@ private:
     int BeginReceipt(KelvoState &state, bool correction);
     int AddItem(KelvoState &state);
     int CloseReceipt(KelvoState &state, int vatCount);
+    // Version 1 (Summ1 and CheckType) or the versions of 12, 16 and 18 sums.
+    int BuildCorrection(KelvoState &state, int sumCount);
     int CashOperation(KelvoState &state, bool income);
     int RepeatDocument();
     void PrintDocument(const QStringList &lines);

@@ -10,6 +10,7 @@
 #include "testbench/fiscal-data/TLVParser.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/untPages.h"
+#include "testbench/program/PageTable.h"
 #include "testbench/pages/fiscal-storage/TfmExPayments.h"
 #include "testbench/pages/fiscal-storage/TfmFNAgent.h"
 #include "testbench/pages/fiscal-storage/TfmFNOperation.h"
@@ -135,7 +136,7 @@ TEST_F(FiscalPageTest, CombinedActionInTheMainWindow)
 {
     Fiscalize();
     ASSERT_EQ(Driver().OpenSession(), 0);
-    TfmMain main;
+    TfmMain main(PageTable());
     auto *p = main.Pages().PageByClass<TfmFNOperation>();
     ASSERT_TRUE(p);
     Click(p->btnOpenCheck);
