@@ -149,7 +149,16 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
         state.ECROutput.clear();
         return KELVO_E_NOLINK;
     }
+    reg->SetVlnFromBin(FVlnFromBin);
     return reg->execute(op, state);
+}
+
+void EmulatorDevice::propertyWritten(KelvoProp prop, const QVariant &)
+{
+    if (prop == KelvoProp::TagValueBin)
+        FVlnFromBin = true;
+    else if (prop == KelvoProp::TagValueVLN)
+        FVlnFromBin = false;
 }
 
 std::shared_ptr<Device> CreateDefaultDevice()

@@ -68,4 +68,8 @@ class EmulatorDevice : public Device
 {
 public:
     int execute(KelvoOp op, KelvoState &state) override;
+    void propertyWritten(KelvoProp prop, const QVariant &value) override;
+
+private:
+    bool FVlnFromBin = false;
 };

@@ -202,6 +202,8 @@ public:
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
     // the drawer in kopecks.
     std::optional<EmulatedReceipt> OpenReceipt() const;
+    // Which of TagValueVLN and TagValueBin the driver wrote last.
+    void SetVlnFromBin(bool fromBin);
     int64_t CashInDrawer() const;
 
 private:
@@ -237,6 +239,7 @@ private:
     int BeginStructure(KelvoState &state);
     int SendStructure(KelvoState &state, bool operation);
     int EncodeTag(const KelvoState &state, QByteArray &tlv);
+    int TagDescription(KelvoState &state);
     QByteArray StructureTlv(int id) const;
     int FontMetrics(KelvoState &state);
     int PrintWithFont(KelvoState &state, int font, bool wrap);
@@ -299,6 +302,7 @@ private:
     QList<PrintedLine> FPrinted;
     QList<SentTag> FSent;
     QMap<int, Structure> FStructures;
+    bool FVlnFromBin = false; // a VLN tag from TagValueBin, not TagValueVLN
     int FNextStructure = 1;
     QMap<int, QList<int>> FFailures; // op -> codes to answer first
     QList<QByteArray> FCommands;
