@@ -287,6 +287,14 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::FNAddTag: return AddTag(state);
     case KelvoOp::FNSendTag: return SendTag(state, false);
     case KelvoOp::FNGetTagDescription: return TagDescription(state);
+    case KelvoOp::FNSendCustomerEmail:
+        return DeliverTag(Tlv(1008, TextToCp866(state.CustomerEmail)), false);
+    case KelvoOp::FNSendSenderEmail:
+        return DeliverTag(Tlv(1117, TextToCp866(state.EmailAddress)), false);
+    case KelvoOp::FNSendUserAttribute:
+        return DeliverTag(Tlv(1084, Tlv(1085, TextToCp866(state.UserAttributeName))
+                                        + Tlv(1086, TextToCp866(state.UserAttributeValue))),
+                          false);
     case KelvoOp::FNSendTagOperation: return SendTag(state, true);
     case KelvoOp::FNBeginSTLVTag: return BeginStructure(state);
     case KelvoOp::FNSendSTLVTag: return SendStructure(state, false);
