@@ -482,16 +482,9 @@ void TfmFNCheckAttributes::btnSendCorrectionDataClick()
     d.TagType = 0;
     d.TagValueInt = cbCorrectionType->currentIndex();
     Check(d.FNSendTag());
-    if (cbCorrectionType->currentIndex() == 1) {
-        d.TagNumber = 1179;
-        d.TagType = 7;
-        d.TagValueStr = edtDocNumber->text();
-        Check(d.FNSendTag());
-    }
-    d.TagNumber = 1178;
-    d.TagType = 6;
-    d.TagValueDateTime = DateTimeToTDateTime(QDateTime(dtpDate->date(), QTime(0, 0)));
-    Check(d.FNSendTag());
+    if (cbCorrectionType->currentIndex() == 1)
+        d.SendTagStr(1179, edtDocNumber->text());
+    d.SendTagUnixTime(1178, DateTimeToTDateTime(QDateTime(dtpDate->date(), QTime(0, 0))));
 }
 
 void TfmFNCheckAttributes::btnSendCustomerDataClick()

@@ -191,15 +191,9 @@ void TfmFNOperation2::BeginCorrection()
 void TfmFNOperation2::SendTags()
 {
     TDriver &d = Driver();
-    d.TagNumber = 1179;
-    d.TagType = 7;
-    d.TagValueStr = edtDocNumber->text();
-    Check(d.FNSendTag());
-    d.TagNumber = 1178;
-    d.TagType = 6;
+    d.SendTagStr(1179, edtDocNumber->text());
     // The day only: the picker's time never goes out.
-    d.TagValueDateTime = DateTimeToTDateTime(QDateTime(dtpDate->date(), QTime(0, 0)));
-    Check(d.FNSendTag());
+    d.SendTagUnixTime(1178, DateTimeToTDateTime(QDateTime(dtpDate->date(), QTime(0, 0))));
 }
 
 void TfmFNOperation2::BuildCorrection(int sumCount)
