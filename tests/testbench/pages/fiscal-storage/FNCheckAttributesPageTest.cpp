@@ -12,9 +12,11 @@
 #include "kelvo/emulator/EmulatedRegister.h"
 #include "support/LayoutCheck.h"
 #include "testbench/fiscal-data/TLVParser.h"
+#include "testbench/frame/fmuMain.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/frame/untPages.h"
+#include "testbench/program/PageTable.h"
 #include "testbench/pages/fiscal-storage/TfmFNCheckAttributes.h"
-#include "testbench/pages/fiscal-storage/TfmFNOperation.h"
 
 namespace {
 
@@ -329,17 +331,22 @@ TEST_F(FNCheckAttributesEmulatorTest, ReceiptHoldsTheAttributesSent)
     EXPECT_EQ(item->Items().FindTag(1260)->Items().FindTag(1264)->GetText(), "12");
 }
 
+// In the program, so the result panel shows the refusal.
 TEST_F(FNCheckAttributesEmulatorTest, InternetSignNeedsTheAdministrator)
 {
     TDriver &d = Driver();
     d.CheckType = 0;
     ASSERT_EQ(d.OpenCheck(), 0);
-    page->edtAdminPassword->setText("1"); // the operator's
-    Click(Button(*page, "btnTag1125"));
-    EXPECT_EQ(d.ResultCode, 79);
-    page->edtAdminPassword->clear();
-    Click(Button(*page, "btnTag1125"));
-    EXPECT_EQ(d.ResultCode, 0);
+    TfmMain main(PageTable());
+    auto *p = main.Pages().PageByClass<TfmFNCheckAttributes>();
+    ASSERT_TRUE(p);
+    p->edtAdminPassword->setText("1"); // the operator's
+    Click(Button(*p, "btnTag1125"));
+    EXPECT_TRUE(main.edtResult->text().startsWith("(79)")) << main.edtResult->text().toStdString();
+    p->edtAdminPassword->clear();
+    Click(Button(*p, "btnTag1125"));
+    EXPECT_EQ(main.edtResult->text(), "(0) Ошибок нет");
+    EXPECT_EQ(d.Password, d.SysAdminPassword);
 }
 
 TEST_F(FNCheckAttributesEmulatorTest, PageIsTidyAndWheelScrolls)
