@@ -198,18 +198,25 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *owner) : TPage(owner)
     {
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(6);
-        int r = 0;
-        for (const auto &[text, e] :
-             {std::pair{"E-mail или Тел. покупателя:", edtCustomerEmail}, {"E-mail отправителя:", edtSenderEmail},
-              {"Имя доп. реквизита пользователя:", edtUserAttributeName},
-              {"Значение доп. реквизита пользователя:", edtUserAttributeValue},
-              {"Пароль администратора (пусто - SysAdminPassword):", edtAdminPassword}}) {
-            grid->addWidget(label(text, e), r, 0);
-            grid->addWidget(e, r++, 1);
+        // Each button in the row of what it sends; the 1125 button beside its label.
+        const std::pair<const char *, QLineEdit *> rows[] = {
+            {"E-mail или Тел. покупателя:", edtCustomerEmail},
+            {"E-mail отправителя:", edtSenderEmail},
+            {"Имя доп. реквизита пользователя:", edtUserAttributeName},
+            {"Значение доп. реквизита пользователя:", edtUserAttributeValue},
+            {nullptr, nullptr},
+            {"Пароль администратора (пусто - SysAdminPassword):", edtAdminPassword}};
+        for (int r = 0; r < int(std::size(rows)); ++r) {
+            if (!rows[r].first) {
+                grid->addWidget(label("Признак расчета в интернет (тег 1125)"), r, 0, 1, 2);
+                continue;
+            }
+            grid->addWidget(label(rows[r].first, rows[r].second), r, 0);
+            grid->addWidget(rows[r].second, r, 1);
         }
-        grid->addWidget(label("Признак расчета в интернет (тег 1125)"), r, 0, 1, 2);
-        auto [buttons, created] = buttonColumn(SingleButtons);
-        grid->addLayout(buttons, 0, 2, r + 1, 1);
+        grid->addItem(new QSpacerItem(0, 0), 2, 2);
+        grid->addItem(new QSpacerItem(0, 0), 5, 2);
+        AddButtonTable(this, grid, SingleButtons, int(std::size(rows)));
         grid->setColumnStretch(1, 1);
         layout->addLayout(grid);
     }
