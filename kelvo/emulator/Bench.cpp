@@ -290,15 +290,21 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
                 QThread::msleep(ms);
         return KELVO_E_NOLINK;
     }
+    reg->SetVlnFromBin(FVlnFromBin);
     return reg->execute(op, state, FTextValue);
 }
 
 void EmulatorDevice::propertyWritten(KelvoProp prop, const QVariant &)
 {
+    // Of two views of one value, the one written last counts.
     if (prop == KelvoProp::ValueOfFieldString)
         FTextValue = true;
     else if (prop == KelvoProp::ValueOfFieldInteger)
         FTextValue = false;
+    else if (prop == KelvoProp::TagValueBin)
+        FVlnFromBin = true;
+    else if (prop == KelvoProp::TagValueVLN)
+        FVlnFromBin = false;
 }
 
 std::shared_ptr<Device> CreateDefaultDevice()

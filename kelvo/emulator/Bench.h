@@ -103,4 +103,5 @@ public:
 private:
     // Of the two values of a table field, the one written last counts.
     bool FTextValue = false;
+    bool FVlnFromBin = false;
 };

@@ -40,6 +40,7 @@ enum : int {
 // Tags of a receipt beyond its number, shift, kind and total.
 enum : int {
     TAG_CASH = 1031, TAG_ELECTRONIC = 1081, TAG_ADVANCE = 1215, TAG_CREDIT = 1216, TAG_COUNTER = 1217,
+    TAG_CORRECTION_TYPE = 1173,
     TAG_TAX_SYSTEM = 1055, TAG_VAT_FIRST = 1102, // 1102 to 1107: the VAT sums of lines 1 to 6
     TAG_ITEM = 1059, TAG_ITEM_NAME = 1030, TAG_ITEM_PRICE = 1079, TAG_ITEM_QUANTITY = 1023,
     TAG_ITEM_VAT = 1199, TAG_ITEM_METHOD = 1214, TAG_ITEM_SUBJECT = 1212, TAG_ITEM_SUM = 1043,
@@ -250,6 +251,25 @@ const FiscalDocument &EmulatedFiscalStorage::AddReceipt(const EmulatedReceipt &r
     }
     body += receipt.tags;
     return AddDocument(receipt.correction ? DOC_CORRECTION : DOC_RECEIPT, body, Now());
+}
+
+const FiscalDocument &EmulatedFiscalStorage::AddCorrection(const EmulatedReceipt &receipt,
+                                                            const CorrectionClosing &closing)
+{
+    ++FReceiptNumber;
+    QByteArray body = TlvU32(TAG_RECEIPT, uint32_t(FReceiptNumber)) + TlvU32(TAG_SESSION, uint32_t(FSessionNumber))
+                      + TlvByte(TAG_OPERATION, closing.calculationSign) + TlvVln(TAG_TOTAL, closing.summ[1]);
+    // Sums 2 to 12 have tags of their own; 13 to 18 are kept by the register only.
+    static const int sumTags[] = {0, 0, TAG_CASH, TAG_ELECTRONIC, TAG_ADVANCE, TAG_CREDIT, TAG_COUNTER,
+                                  TAG_VAT_FIRST, 1103, 1104, 1105, 1106, 1107};
+    for (int n = 2; n <= std::min(closing.count, 12); ++n)
+        body += TlvVln(sumTags[n], closing.summ[n]);
+    if (closing.correctionType >= 0)
+        body += TlvByte(TAG_CORRECTION_TYPE, closing.correctionType);
+    if (closing.taxType > 0)
+        body += TlvByte(TAG_TAX_SYSTEM, closing.taxType);
+    body += receipt.tags;
+    return AddDocument(DOC_CORRECTION, body, Now());
 }
 
 const FiscalDocument &EmulatedFiscalStorage::AddRegistration(const FiscalRegistration &data, bool reregistration)

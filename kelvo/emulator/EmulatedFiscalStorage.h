@@ -14,6 +14,7 @@
 
 struct DeviceTable;
 struct EmulatedReceipt;
+struct CorrectionClosing;
 struct ReceiptClosing;
 
 // Life-phase bits of the fiscal storage (FNLifeState).
@@ -116,6 +117,8 @@ public:
     // A closed receipt (type 3, a correction receipt 31) with its payments,
     // VAT sums, items and the tags sent to it.
     const FiscalDocument &AddReceipt(const EmulatedReceipt &receipt, const ReceiptClosing &closing);
+    // A correction receipt: the sums of its version and the tags sent to it.
+    const FiscalDocument &AddCorrection(const EmulatedReceipt &receipt, const CorrectionClosing &closing);
     int ReceiptNumber() const { return FReceiptNumber; }
     // Registered and not closed: receipts may be made.
     bool FiscalModeOpen() const;

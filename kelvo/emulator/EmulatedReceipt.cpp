@@ -84,6 +84,15 @@ std::optional<int> EmulatedRegister::RunReceipt(KelvoOp op, KelvoState &state)
     switch (op) {
     case KelvoOp::OpenCheck: return BeginReceipt(state, false);
     case KelvoOp::FNOpenCheckCorrection: return BeginReceipt(state, true);
+    case KelvoOp::FNBeginCorrectionReceipt:
+        if (FReceipt)
+            return E_MODE;
+        state.CheckType = 0;
+        return BeginReceipt(state, true);
+    case KelvoOp::FNBuildCorrectionReceipt: return BuildCorrection(state, 1);
+    case KelvoOp::FNBuildCorrectionReceipt2: return BuildCorrection(state, 12);
+    case KelvoOp::FNBuildCorrectionReceipt3: return BuildCorrection(state, 16);
+    case KelvoOp::FNBuildCorrectionReceipt4: return BuildCorrection(state, 18);
     case KelvoOp::FNOperation: return AddItem(state);
     case KelvoOp::CheckSubTotal:
         if (!FReceipt)
@@ -262,6 +271,60 @@ int EmulatedRegister::CloseReceipt(KelvoState &state, int vatCount)
     state.FiscalSign = int(doc.fiscalSign);
     state.ReceiptNumber = FFiscalStorage.ReceiptNumber();
     FMode = FReceipt->shiftMode;
+    FReceipt.reset();
+    return 0;
+}
+
+int EmulatedRegister::BuildCorrection(KelvoState &state, int sumCount)
+{
+    // A correction receipt not begun is begun by its forming.
+    if (FReceipt && (!FReceipt->correction || !FReceipt->items.isEmpty()))
+        return E_MODE;
+    if (!FReceipt) {
+        if (!ShiftOpen(FMode))
+            return E_MODE;
+        if (!FFiscalStorage.FiscalModeOpen())
+            return E_FS_STATE;
+    }
+    CorrectionClosing closing;
+    closing.count = sumCount;
+    const Currency sums[] = {state.Summ1,  state.Summ2,  state.Summ3,  state.Summ4,  state.Summ5,  state.Summ6,
+                             state.Summ7,  state.Summ8,  state.Summ9,  state.Summ10, state.Summ11, state.Summ12,
+                             state.Summ13, state.Summ14, state.Summ15, state.Summ16, state.Summ17, state.Summ18};
+    for (int n = 1; n <= sumCount; ++n) {
+        closing.summ[n] = Kopecks(sums[n - 1]);
+        if (closing.summ[n] < 0 || closing.summ[n] > MaxKopecks)
+            return E_PARAM;
+    }
+    if (sumCount == 1) {
+        closing.calculationSign = state.CheckType;
+    } else {
+        closing.calculationSign = state.CalculationSign;
+        closing.correctionType = state.CorrectionType;
+        closing.taxType = state.TaxType;
+        if (closing.correctionType < 0 || closing.correctionType > 1 || closing.taxType <= 0
+            || closing.taxType > 32 || (closing.taxType & (closing.taxType - 1)) != 0)
+            return E_PARAM;
+    }
+    if (closing.calculationSign != 1 && closing.calculationSign != 3)
+        return E_PARAM;
+    EmulatedReceipt receipt;
+    if (FReceipt)
+        receipt = *FReceipt;
+    else
+        receipt.shiftMode = FMode;
+    receipt.correction = true;
+    receipt.operationType = closing.calculationSign;
+
+    const FiscalDocument &doc = FFiscalStorage.AddCorrection(receipt, closing);
+    PrintDocument({QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ"),
+                   QString::fromUtf8(OperationTitles[closing.calculationSign - 1]),
+                   QStringLiteral("ИТОГ =%1").arg(Money(closing.summ[1])), QStringLiteral("ФД: %1").arg(doc.number),
+                   QStringLiteral("ФП: %1").arg(doc.fiscalSign)});
+    state.DocumentNumber = int(doc.number);
+    state.FiscalSign = int(doc.fiscalSign);
+    state.ReceiptNumber = FFiscalStorage.ReceiptNumber();
+    FMode = receipt.shiftMode;
     FReceipt.reset();
     return 0;
 }

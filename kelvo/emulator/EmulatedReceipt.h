@@ -65,5 +65,16 @@ struct ReceiptClosing
     }
 };
 
+// How a correction receipt was formed, in kopecks. The first version carries
+// only the sum and the calculation sign.
+struct CorrectionClosing
+{
+    int calculationSign = 1; // 1 income, 3 expense
+    int correctionType = -1; // 0 own, 1 by order; -1 not sent
+    int taxType = 0;         // 0 not sent
+    int count = 1;           // sums the version carries
+    std::array<int64_t, 19> summ{}; // 1 to 18
+};
+
 // The VAT rate code of the fiscal format for the driver's VAT line (1 to 12).
 int VatRateCode(int taxLine);

@@ -326,6 +326,15 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::ReadModelParamValue: return ModelParamValue(state);
     case KelvoOp::FNAddTag: return AddTag(state);
     case KelvoOp::FNSendTag: return SendTag(state, false);
+    case KelvoOp::FNGetTagDescription: return TagDescription(state);
+    case KelvoOp::FNSendCustomerEmail:
+        return DeliverTag(Tlv(1008, TextToCp866(state.CustomerEmail)), false);
+    case KelvoOp::FNSendSenderEmail:
+        return DeliverTag(Tlv(1117, TextToCp866(state.EmailAddress)), false);
+    case KelvoOp::FNSendUserAttribute:
+        return DeliverTag(Tlv(1084, Tlv(1085, TextToCp866(state.UserAttributeName))
+                                        + Tlv(1086, TextToCp866(state.UserAttributeValue))),
+                          false);
     case KelvoOp::FNSendTagOperation: return SendTag(state, true);
     case KelvoOp::FNBeginSTLVTag: return BeginStructure(state);
     case KelvoOp::FNSendSTLVTag: return SendStructure(state, false);
@@ -494,6 +503,86 @@ int EmulatedRegister::ModelParamByIndex(KelvoState &state)
     return ModelParamValue(state);
 }
 
+namespace {
+
+// A number in count little-endian bytes, when it fits in them.
+bool FixedLe(uint64_t value, int count, QByteArray &bytes)
+{
+    if (count < 1 || count > 8 || (count < 8 && value >> (8 * count)) != 0)
+        return false;
+    bytes = Le(value, count);
+    return true;
+}
+
+// FVLN: the count of decimals in the first byte, the digits after it.
+bool Fvln(double value, int length, QByteArray &bytes)
+{
+    if (!std::isfinite(value) || value < 0 || length < 2 || length > 8)
+        return false;
+    for (int decimals = 0; decimals <= 8; ++decimals) {
+        const double scaled = value * std::pow(10.0, decimals);
+        if (scaled > 1.8e19)
+            return false;
+        const double rounded = std::round(scaled);
+        if (std::fabs(scaled - rounded) <= 1e-9 * std::max(1.0, rounded) || decimals == 8) {
+            QByteArray digits;
+            if (!FixedLe(uint64_t(rounded), length - 1, digits))
+                return false;
+            bytes = QByteArray(1, char(decimals)) + digits;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct TagInfo
+{
+    int tag;
+    int type;
+    int length; // the longest value, in bytes
+    const char *description;
+};
+
+// The tags this register stores, for FNGetTagDescription.
+constexpr TagInfo KnownTags[] = {
+    {1008, 7, 64, "Телефон или электронный адрес покупателя"},
+    {1020, 3, 6, "Сумма расчета, указанного в чеке (БСО)"},
+    {1023, 11, 8, "Количество предмета расчета"},
+    {1055, 0, 1, "Применяемая система налогообложения"},
+    {1082, 3, 6, "Сумма оплаты безналичными"},
+    {1117, 7, 64, "Адрес электронной почты отправителя чека"},
+    {1125, 0, 1, "Признак расчета в Интернет"},
+    {1173, 0, 1, "Тип коррекции"},
+    {1178, 6, 4, "Дата совершения корректируемого расчета"},
+    {1179, 7, 32, "Номер предписания налогового органа"},
+    {1234, 8, 1000, "Сведения обо всех оплатах по чеку безналичными"},
+    {1256, 8, 1000, "Сведения о покупателе (клиенте)"},
+    {1260, 8, 1000, "Отраслевой реквизит предмета расчета"},
+    {1261, 8, 1000, "Отраслевой реквизит чека"},
+    {1270, 8, 1000, "Операционный реквизит чека"},
+};
+
+} // namespace
+
+int EmulatedRegister::TagDescription(KelvoState &state)
+{
+    for (const TagInfo &info : KnownTags) {
+        if (info.tag == state.TagNumber) {
+            state.TagType = info.type;
+            state.TagValueLength = info.length;
+            state.TagDescription = QString::fromUtf8(info.description);
+            return 0;
+        }
+    }
+    return E_PARAM;
+}
+
+void EmulatedRegister::SetVlnFromBin(bool fromBin)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FVlnFromBin = fromBin;
+}
+
 int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
 {
     if (state.TagNumber < 1 || state.TagNumber > 0xFFFF)
@@ -509,6 +598,31 @@ int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
     case 2:
         value = Le(uint32_t(state.TagValueInt), 4);
         break;
+    case 3: {
+        // From the bytes or the decimal text, whichever was written last.
+        uint64_t number = 0;
+        if (FVlnFromBin) {
+            const QByteArray bytes = TextToAnsi(state.TagValueBin);
+            if (bytes.size() > 8)
+                return E_PARAM;
+            for (int i = int(bytes.size()) - 1; i >= 0; --i)
+                number = (number << 8) | uint8_t(bytes[i]);
+        } else {
+            bool ok = false;
+            number = state.TagValueVLN.toULongLong(&ok);
+            if (!ok)
+                return E_PARAM;
+        }
+        if (!FixedLe(number, state.TagValueLength, value))
+            return E_PARAM;
+        break;
+    }
+    case 5:
+    case 9:
+        value = TextToAnsi(state.TagValueBin);
+        if (state.TagType == 5 && value.size() > 8)
+            return E_PARAM;
+        break;
     case 6: {
         // TDateTime -> seconds since 1970-01-01.
         const double seconds = std::round((state.TagValueDateTime - 25569.0) * 86400.0);
@@ -519,6 +633,12 @@ int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
     }
     case 7:
         value = TextToCp866(state.TagValueStr);
+        break;
+    case 8:
+        break; // an empty structure
+    case 11:
+        if (!Fvln(state.TagValueFVLND, state.TagValueLength, value))
+            return E_PARAM;
         break;
     default:
         return KELVO_E_NOTSUPPORTED;
@@ -541,6 +661,9 @@ int EmulatedRegister::AddTag(KelvoState &state)
 
 int EmulatedRegister::SendTag(KelvoState &state, bool operation)
 {
+    // The internet-settlement sign is the administrator's.
+    if (state.TagNumber == 1125 && !IsAdminPassword(state.Password))
+        return E_PASSWORD;
     QByteArray tlv;
     if (const int code = EncodeTag(state, tlv))
         return code;

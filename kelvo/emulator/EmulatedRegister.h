@@ -321,6 +321,8 @@ public:
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
     // the drawer in kopecks.
     std::optional<EmulatedReceipt> OpenReceipt() const;
+    // Which of TagValueVLN and TagValueBin the driver wrote last.
+    void SetVlnFromBin(bool fromBin);
     int64_t CashInDrawer() const;
 
     // Decimal point, service-centre password, resets, drawer, reboot,
@@ -366,6 +368,7 @@ private:
     int BeginStructure(KelvoState &state);
     int SendStructure(KelvoState &state, bool operation);
     int EncodeTag(const KelvoState &state, QByteArray &tlv);
+    int TagDescription(KelvoState &state);
     QByteArray StructureTlv(int id) const;
     int FontMetrics(KelvoState &state);
     int Exchange(KelvoState &state);
@@ -404,6 +407,8 @@ private:
     int BeginReceipt(KelvoState &state, bool correction);
     int AddItem(KelvoState &state);
     int CloseReceipt(KelvoState &state, int vatCount);
+    // Version 1 (Summ1 and CheckType) or the versions of 12, 16 and 18 sums.
+    int BuildCorrection(KelvoState &state, int sumCount);
     int CashOperation(KelvoState &state, bool income);
     int RepeatDocument();
     void PrintDocument(const QStringList &lines);
@@ -479,6 +484,7 @@ private:
     QList<PrintedLine> FPrinted;
     QList<SentTag> FSent;
     QMap<int, Structure> FStructures;
+    bool FVlnFromBin = false; // a VLN tag from TagValueBin, not TagValueVLN
     int FNextStructure = 1;
     QMap<int, QList<int>> FFailures; // op -> codes to answer first
     QList<QByteArray> FCommands;

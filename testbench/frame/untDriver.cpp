@@ -337,6 +337,8 @@ void TDriver::SendTagUnixTimeOperation(int tag, TDateTime value)
 void TDriver::BeginSTLVTag(int tag)
 {
     auto s = session();
+    // Always an outermost structure: a handle left by a failed action must not nest it.
+    TagID = 0;
     TagNumber = tag;
     Check(FNBeginSTLVTag());
 }

@@ -222,7 +222,7 @@ TEST_F(DriverTest, TagHelpersWriteThenCallOnce)
          {"TagNumber=1273", "TagType=6", "TagValueDateTime=" + w, "FNSendTag"}},
         {"SendTagUnixTimeOperation", [=] { Driver().SendTagUnixTimeOperation(1273, when); },
          {"TagNumber=1273", "TagType=6", "TagValueDateTime=" + w, "FNSendTagOperation"}},
-        {"BeginSTLVTag", [] { Driver().BeginSTLVTag(1224); }, {"TagNumber=1224", "FNBeginSTLVTag"}},
+        {"BeginSTLVTag", [] { Driver().BeginSTLVTag(1224); }, {"TagID=0", "TagNumber=1224", "FNBeginSTLVTag"}},
         {"SendSTLVTag", [] { Driver().SendSTLVTag(1224); }, {"TagNumber=1224", "FNSendSTLVTag"}},
         {"SendSTLVTagOperation", [] { Driver().SendSTLVTagOperation(1224); },
          {"TagNumber=1224", "FNSendSTLVTagOperation"}},
