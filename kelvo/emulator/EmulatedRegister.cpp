@@ -304,6 +304,15 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::GetFontMetrics: return FontMetrics(state);
     case KelvoOp::ExchangeBytes: return Exchange(state);
     case KelvoOp::FinishDocument: return 0;
+    case KelvoOp::FeedDocument:
+        if (state.StringQuantity < 1 || state.StringQuantity > 255)
+            return E_PARAM;
+        // Font 0 marks the journal's entries that print no text.
+        FPrinted.append(PrintedLine{0, QStringLiteral("feed %1").arg(state.StringQuantity)});
+        return 0;
+    case KelvoOp::CutCheck:
+        FPrinted.append(PrintedLine{0, state.CutType ? QStringLiteral("cut partial") : QStringLiteral("cut full")});
+        return 0;
     default:
         if (const auto code = RunStatus(op, state))
             return *code;

@@ -39,7 +39,7 @@ struct DeviceTable
 // One line the printer printed.
 struct PrintedLine
 {
-    int font = 1;
+    int font = 1; // 0: a feed ("feed <n>") or a cut ("cut full", "cut partial")
     QString text;
 };
 

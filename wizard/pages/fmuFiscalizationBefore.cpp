@@ -1,7 +1,70 @@
 #include "wizard/pages/fmuFiscalizationBefore.h"
 
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "kelvo/Kelvo.h"
+#include "wizard/frame/Controller.h"
+#include "wizard/frame/WizardUi.h"
+#include "wizard/pages/fmuFiscalizationInfo.h"
+#include "wizard/registration/RegParams.h"
+#include "wizard/registration/untDriver.h"
+
+QFont SlipFont(int pointSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(pointSize);
+    return font;
+}
+
 TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmFiscalizationBefore"));
     setWindowTitle(QStringLiteral("Регистрация ККТ"));
+    SetDesignSize(584, 500);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    lbl1 = MakeLabel(QString(), this, 15);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setWordWrap(true);
+    layout->addWidget(lbl1);
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setReadOnly(true);
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setFont(SlipFont(15));
+    layout->addWidget(Memo, 1);
+}
+
+void TfmFiscalizationBefore::PageShow()
+{
+    TRegParams &p = Controller().RegParams;
+    lbl1->setText(p.FirstTime ? QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:")
+                              : QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+    TKelvo &d = Driver();
+    TDisconnectOnExit disconnect(d);
+    CheckDriverResult(d.ReadSerialNumber());
+    p.KKTSerial = d.SerialNumber;
+    CheckDriverResult(d.FNGetSerial());
+    p.FNSerial = d.SerialNumber;
+    FSlip.SetWidth(80);
+    FSlip.SetWidth2(24);
+    FSlip.SetRightAligned(false);
+    FSlip.Clear();
+    BuildRegistrationSlip(FSlip, false, p);
+    Memo->setPlainText(FSlip.Lines().join(QLatin1Char('\n')));
+}
+
+void TfmFiscalizationBefore::Next()
+{
+    {
+        TDisconnectOnExit disconnect(Driver());
+        Controller().RegParams.RegisterDevice();
+    }
+    Controller().NextPageClass = &TfmFiscalizationInfo::staticMetaObject;
 }
