@@ -587,3 +587,63 @@ TEST_F(WizardWalkTest, DriverRefusals)
         Window.reset();
     }
 }
+
+TEST_F(WizardWalkTest, ReRegistrationWithANewStorageToTheEnd)
+{
+    Register()->SetFNRegistered(FNRegistration{QStringLiteral("7707083893"), QStringLiteral("0000000001000013"), 1, 0, 0, 1, {}});
+    Register()->ReplaceFN();
+    TfmMain &w = Open();
+    ToWorkType();
+    PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(2);
+    ClickNext();
+    std::vector<int> visited{w.PageIndex()};
+    // Through the pages before the operator page as they come.
+    for (int guard = 0; guard < 8 && w.PageIndex() != 5; ++guard) {
+        if (w.PageIndex() == 3)
+            PageOf<TfmSelectClientType>()->listBox->setCurrentRow(1);
+        Answers.PushButton(IDOK);
+        ClickNext();
+        visited.push_back(w.PageIndex());
+    }
+    ASSERT_EQ(w.PageIndex(), 5) << testing::PrintToString(visited) << " " << LastBox().toStdString();
+    auto *ofd = PageOf<TfmOFDParams>();
+    ofd->edtOFDServer->setText(QStringLiteral("k-server.ofd.example"));
+    ofd->edtOFDPort->setText(QStringLiteral("7790"));
+    ofd->edtOFDName->setText(QStringLiteral("ОФД"));
+    ofd->edtOFDUrl->setText(QStringLiteral("www.ofd.example"));
+    ofd->edtINNOFD->setText(QStringLiteral("7704211201"));
+    ofd->edtServerKM->setText(QStringLiteral("km.example"));
+    ofd->edtPortKM->setText(QStringLiteral("8080"));
+    ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 6) << LastBox().toStdString();
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 8) << LastBox().toStdString();
+    auto *inn = PageOf<TfmINN>();
+    inn->edtINN->setText(QStringLiteral("7707083893"));
+    inn->edtRNM->setText(CalcRNM(QStringLiteral("1"), QStringLiteral("7707083893"), QStringLiteral("0000000000")));
+    Answers.PushButton(IDOK);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 7) << LastBox().toStdString();
+    auto *mode = PageOf<TfmWorkMode>();
+    EXPECT_TRUE(mode->cbReasonCode->isHidden());
+    EXPECT_TRUE(mode->edtReasonCodes->isEnabled());
+    mode->chkTax[0]->setChecked(true);
+    mode->edtReasonCodes->setText(QStringLiteral("2147483648"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 9) << LastBox().toStdString();
+    EXPECT_EQ(qobject_cast<TfmFiscalizationBefore *>(Page())->lbl1->text(),
+              QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 10) << LastBox().toStdString();
+    EXPECT_TRUE(Register()->FNRegistered());
+    EXPECT_EQ(Register()->FNLastRegistration().inn, QStringLiteral("7707083893"));
+    EXPECT_EQ(Register()->FNLastRegistration().taxType, 1);
+    EXPECT_EQ(qobject_cast<TfmFiscalizationInfo *>(Page())->lbl1->text(),
+              QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+    EXPECT_EQ(Controller().RegParams.DocType, 2);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 17);
+    QTest::mouseClick(w.btnHome, Qt::LeftButton);
+    EXPECT_EQ(w.PageIndex(), 0);
+}
