@@ -19,6 +19,13 @@ QFont SlipFont(int pointSize)
     return font;
 }
 
+void KeepWrappedLines(QLabel *label)
+{
+    label->setWordWrap(true);
+    label->setMinimumWidth(ReportPageMinWidth);
+    label->setMinimumHeight(label->heightForWidth(ReportPageMinWidth));
+}
+
 TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmFiscalizationBefore"));
@@ -29,7 +36,6 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *parent) : TParamPage(par
     layout->setContentsMargins(16, 8, 16, 8);
     lbl1 = MakeLabel(QString(), this, 15);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setWordWrap(true);
     layout->addWidget(lbl1);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -46,6 +52,7 @@ void TfmFiscalizationBefore::PageShow()
     TRegParams &p = Controller().RegParams;
     lbl1->setText(p.FirstTime ? QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:")
                               : QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+    KeepWrappedLines(lbl1);
     TKelvo &d = Driver();
     TDisconnectOnExit disconnect(d);
     CheckDriverResult(d.ReadSerialNumber());

@@ -23,3 +23,7 @@ public:
 
 // The report memos' font: fixed pitch at the given size.
 QFont SlipFont(int pointSize);
+// The narrowest the report pages get, and a wrapped label that keeps room
+// for its lines at that width.
+inline constexpr int ReportPageMinWidth = 460;
+void KeepWrappedLines(QLabel *label);

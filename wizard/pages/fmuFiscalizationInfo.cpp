@@ -30,7 +30,7 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *parent) : TParamPage(parent)
     auto label = [this](const QString &text, const char *name) {
         QLabel *l = MakeLabel(text, this, 15);
         l->setObjectName(QString::fromLatin1(name));
-        l->setWordWrap(true);
+        KeepWrappedLines(l);
         return l;
     };
     lbl1 = label(QString(), "lbl1");
@@ -107,6 +107,7 @@ void TfmFiscalizationInfo::ReadResult()
     FSlip.SetRightAligned(true);
     lbl1->setText(p.FirstTime ? QStringLiteral("Произведена фискализация ККТ со следующими параметрами:")
                               : QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+    KeepWrappedLines(lbl1);
     BuildRegistrationSlip(FSlip, true, p);
     Memo->setPlainText(FSlip.Lines().join(QLatin1Char('\n')));
 }
