@@ -113,6 +113,17 @@ protected:
         ASSERT_EQ(Window->PageIndex(), 2);
     }
     QString LastBox() const { return Answers.Count() ? Answers.Last().text : QString(); }
+    static void FillOperatorPage(TfmOFDParams *ofd, const QString &server, const QString &port, const QString &name)
+    {
+        ofd->edtOFDServer->setText(server);
+        ofd->edtOFDPort->setText(port);
+        ofd->edtOFDName->setText(name);
+        ofd->edtOFDUrl->setText(QStringLiteral("www.ofd.example"));
+        ofd->edtINNOFD->setText(QStringLiteral("7704211201"));
+        ofd->edtServerKM->setText(QStringLiteral("km.example"));
+        ofd->edtPortKM->setText(QStringLiteral("8080"));
+        ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
+    }
 
     QTemporaryDir Marker;
     Dialogs::ScopedAnswerer Answers;
@@ -230,14 +241,7 @@ TEST_F(WizardWalkTest, ANewRegistrationFromTheFirstPageToTheEnd)
 
     // The operator page: its checks keep the wizard there.
     auto *ofd = PageOf<TfmOFDParams>();
-    ofd->edtOFDServer->setText(QStringLiteral("k-server.ofd.example"));
-    ofd->edtOFDPort->setText(QStringLiteral("70000"));
-    ofd->edtOFDName->setText(QStringLiteral("ОФД Первый"));
-    ofd->edtOFDUrl->setText(QStringLiteral("www.ofd.example"));
-    ofd->edtINNOFD->setText(QStringLiteral("7704211201"));
-    ofd->edtServerKM->setText(QStringLiteral("km.example"));
-    ofd->edtPortKM->setText(QStringLiteral("8080"));
-    ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
+    FillOperatorPage(ofd, QStringLiteral("k-server.ofd.example"), QStringLiteral("70000"), QStringLiteral("ОФД Первый"));
     ClickNext();
     EXPECT_EQ(w.PageIndex(), 5);
     EXPECT_EQ(LastBox(), QStringLiteral("Некорректное значение в поле \"Порт сервера ОФД\""));
@@ -378,14 +382,7 @@ TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 5);
     auto *ofd = PageOf<TfmOFDParams>();
-    ofd->edtOFDServer->setText(QStringLiteral("new-server.ofd.example"));
-    ofd->edtOFDPort->setText(QStringLiteral("7001"));
-    ofd->edtOFDName->setText(QStringLiteral("ОФД"));
-    ofd->edtOFDUrl->setText(QStringLiteral("www.ofd.example"));
-    ofd->edtINNOFD->setText(QStringLiteral("7704211201"));
-    ofd->edtServerKM->setText(QStringLiteral("km.example"));
-    ofd->edtPortKM->setText(QStringLiteral("8080"));
-    ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
+    FillOperatorPage(ofd, QStringLiteral("new-server.ofd.example"), QStringLiteral("7001"), QStringLiteral("ОФД"));
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 11);
     const int ofdTable = Register()->ModelParam(73).toInt();
@@ -607,14 +604,7 @@ TEST_F(WizardWalkTest, ReRegistrationWithANewStorageToTheEnd)
     }
     ASSERT_EQ(w.PageIndex(), 5) << testing::PrintToString(visited) << " " << LastBox().toStdString();
     auto *ofd = PageOf<TfmOFDParams>();
-    ofd->edtOFDServer->setText(QStringLiteral("k-server.ofd.example"));
-    ofd->edtOFDPort->setText(QStringLiteral("7790"));
-    ofd->edtOFDName->setText(QStringLiteral("ОФД"));
-    ofd->edtOFDUrl->setText(QStringLiteral("www.ofd.example"));
-    ofd->edtINNOFD->setText(QStringLiteral("7704211201"));
-    ofd->edtServerKM->setText(QStringLiteral("km.example"));
-    ofd->edtPortKM->setText(QStringLiteral("8080"));
-    ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
+    FillOperatorPage(ofd, QStringLiteral("k-server.ofd.example"), QStringLiteral("7790"), QStringLiteral("ОФД"));
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 6) << LastBox().toStdString();
     ClickNext();
