@@ -26,6 +26,17 @@ void KeepWrappedLines(QLabel *label)
     label->setMinimumHeight(label->heightForWidth(ReportPageMinWidth));
 }
 
+QPlainTextEdit *MakeSlipMemo(QWidget *parent, int pointSize)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QStringLiteral("Memo"));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setFont(SlipFont(pointSize));
+    return memo;
+}
+
 TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmFiscalizationBefore"));
@@ -37,13 +48,8 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *parent) : TParamPage(par
     lbl1 = MakeLabel(QString(), this, 15);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     layout->addWidget(lbl1);
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo = MakeSlipMemo(this, 15);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setFont(SlipFont(15));
     layout->addWidget(Memo, 1);
 }
 

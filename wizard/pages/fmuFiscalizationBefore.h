@@ -27,3 +27,5 @@ QFont SlipFont(int pointSize);
 // for its lines at that width.
 inline constexpr int ReportPageMinWidth = 460;
 void KeepWrappedLines(QLabel *label);
+// A read-only report memo: fixed pitch, no wrapping, vertical scroll bar.
+QPlainTextEdit *MakeSlipMemo(QWidget *parent, int pointSize);

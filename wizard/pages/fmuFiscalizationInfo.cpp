@@ -35,12 +35,7 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *parent) : TParamPage(parent)
     };
     lbl1 = label(QString(), "lbl1");
     layout->addWidget(lbl1);
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setFont(SlipFont(13));
+    Memo = MakeSlipMemo(this, 13);
     layout->addWidget(Memo, 1);
     lbl2 = label(QStringLiteral("Необходимо зарегистрировать ККТ в личном кабинете ОФД"), "lbl2");
     layout->addWidget(lbl2);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,12 +27,14 @@ protected:
     void SetUp() override
     {
         WizardPageTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         SetBusyStepTiming(2000, 1);
         FillRegistrationData(Controller().RegParams);
     }
     void TearDown() override
     {
         SetBusyStepTiming(BusyStepLimitMs, BusyStepPauseMs);
+        QLocale::setDefault(QLocale::c());
         WizardPageTest::TearDown();
     }
 
@@ -97,6 +100,7 @@ TEST_F(FiscalizationPagesTest, ShowsTheDataThenRegistersAndReadsTheResultBack)
     EXPECT_EQ(p.INN, QStringLiteral("7707083893"));
     EXPECT_FALSE(p.FiscalSign.isEmpty());
     EXPECT_TRUE(info.Memo->toPlainText().contains(p.FiscalSign));
+    EXPECT_TRUE(info.Memo->toPlainText().contains(p.DateTime.toString(QStringLiteral("dd.MM.yyyy"))));
     EXPECT_EQ(p.DocType, 1);
 
     // Printing on the emulated tape: every line, the feed and, with a cutter, the cut.
