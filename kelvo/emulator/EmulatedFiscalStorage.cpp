@@ -552,6 +552,7 @@ int EmulatedFiscalStorage::RegistrationResult(KelvoState &state, int n)
     state.RegistrationReasonCodeEx = number(TAG_REASON_EX);
     state.DocumentNumber = int(doc->number);
     state.FiscalSign = int(doc->fiscalSign);
+    state.FiscalSignAsString = QString::number(doc->fiscalSign);
     return 0;
 }
 

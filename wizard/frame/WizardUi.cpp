@@ -132,11 +132,41 @@ void DigitsOnly(QLineEdit *edit)
     edit->setValidator(new QRegularExpressionValidator(digits, edit));
 }
 
-QString DefaultSysAdminPassword()
+namespace {
+
+// A text setting of the wizard (HKCU "\SOFTWARE\Ostrevan\Kelvo\Marovia").
+QString WizardSetting(const QString &name, const QString &def)
 {
     TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    const QString def = QStringLiteral("30");
     if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia")))
-        return reg.ReadString(QStringLiteral("SysAdminPassword"), def);
+        return reg.ReadString(name, def);
     return def;
+}
+
+} // namespace
+
+QString DefaultSysAdminPassword()
+{
+    return WizardSetting(QStringLiteral("SysAdminPassword"), QStringLiteral("30"));
+}
+
+QString ExpectedTaxOfficeURL()
+{
+    return WizardSetting(QStringLiteral("TaxOfficeURL"), QStringLiteral("www.tax-service.example"));
+}
+
+QString PreferredOFDName()
+{
+    return WizardSetting(QStringLiteral("PreferredOFD"), QString());
+}
+
+QString RequiredValueText(const QString &Name)
+{
+    return QStringLiteral("Введите значение \"") + Name + QStringLiteral("\"!");
+}
+
+bool IsValidEmail(const QString &Text)
+{
+    const qsizetype at = Text.indexOf(QLatin1Char('@'));
+    return at > 0 && at < Text.size() - 1;
 }

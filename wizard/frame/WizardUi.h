@@ -57,3 +57,14 @@ void DigitsOnly(QLineEdit *edit);
 // the wizard (HKCU "\SOFTWARE\Ostrevan\Kelvo\Marovia", "SysAdminPassword"),
 // default "30". Never logged.
 QString DefaultSysAdminPassword();
+
+// The tax service's address the operator page expects (setting
+// "TaxOfficeURL") and the operator whose template is listed first
+// (setting "PreferredOFD", empty by default).
+QString ExpectedTaxOfficeURL();
+QString PreferredOFDName();
+
+// The refusal of an empty required field: Введите значение "<name>"!
+QString RequiredValueText(const QString &Name);
+// A sender address: its first "@" neither first nor last.
+bool IsValidEmail(const QString &Text);

@@ -13,11 +13,6 @@
 #include "wizard/registration/RegNumberCheck.h"
 #include "wizard/registration/untDriver.h"
 
-QString RequiredValueText(const QString &Name)
-{
-    return QStringLiteral("Введите значение \"") + Name + QStringLiteral("\"!");
-}
-
 namespace {
 
 void Require(QLineEdit *edit, const char *name)
@@ -103,9 +98,7 @@ void TfmUserParams::Next()
                               MB_OKCANCEL | MB_ICONWARNING) != IDOK)
                 throw Exception(RequiredValueText(QStringLiteral("Место расчетов")));
             Require(edtSenderEmail, "E-mail отправителя");
-            const QString email = edtSenderEmail->text();
-            const qsizetype at = email.indexOf(QLatin1Char('@'));
-            if (at <= 0 || at == email.size() - 1)
+            if (!IsValidEmail(edtSenderEmail->text()))
                 throw Exception(QStringLiteral("Введен некорректный E-mail отправителя"));
         }
 

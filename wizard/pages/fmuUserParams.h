@@ -23,5 +23,3 @@ public:
     QLineEdit *edtCashierINN = nullptr;
 };
 
-// The refusal of an empty required field: Введите значение "<name>"!
-QString RequiredValueText(const QString &Name);

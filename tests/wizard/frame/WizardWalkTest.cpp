@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@
 #include "wizard/pages/fmuCheckStatus.h"
 #include "wizard/pages/fmuEnterSerial.h"
 #include "wizard/pages/fmuFFD.h"
+#include "wizard/pages/fmuFiscalizationBefore.h"
+#include "wizard/pages/fmuFiscalizationInfo.h"
 #include "wizard/pages/fmuINN.h"
 #include "wizard/pages/fmuKKTParamsBrenn.h"
 #include "wizard/pages/fmuSelectClientType.h"
@@ -109,6 +113,17 @@ protected:
         ASSERT_EQ(Window->PageIndex(), 2);
     }
     QString LastBox() const { return Answers.Count() ? Answers.Last().text : QString(); }
+    static void FillOperatorPage(TfmOFDParams *ofd, const QString &server, const QString &port, const QString &name)
+    {
+        ofd->edtOFDServer->setText(server);
+        ofd->edtOFDPort->setText(port);
+        ofd->edtOFDName->setText(name);
+        ofd->edtOFDUrl->setText(QStringLiteral("www.ofd.example"));
+        ofd->edtINNOFD->setText(QStringLiteral("7704211201"));
+        ofd->edtServerKM->setText(QStringLiteral("km.example"));
+        ofd->edtPortKM->setText(QStringLiteral("8080"));
+        ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
+    }
 
     QTemporaryDir Marker;
     Dialogs::ScopedAnswerer Answers;
@@ -124,12 +139,13 @@ QDateTime PinnedNow()
 
 } // namespace
 
-TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
+TEST_F(WizardWalkTest, ANewRegistrationFromTheFirstPageToTheEnd)
 {
     TfmMain &w = Open();
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Velkor: Marovia ")));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (64-bit)")));
-    EXPECT_EQ(w.size(), QSize(730, 458));
+    // The registration confirmation page, 500 high, sets the height.
+    EXPECT_EQ(w.size(), QSize(730, 607));
     // Centred up to the window frame's few pixels.
     const QPoint offCentre = w.geometry().center() - w.screen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 10);
@@ -223,10 +239,16 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     ASSERT_EQ(w.PageIndex(), 5);
     EXPECT_EQ(Controller().RegParams.FFD, 4);
 
-    // The operator page is not built yet: stand in for it.
-    Controller().NextPageClass = &TfmUserParams::staticMetaObject;
+    // The operator page: its checks keep the wizard there.
+    auto *ofd = PageOf<TfmOFDParams>();
+    FillOperatorPage(ofd, QStringLiteral("k-server.ofd.example"), QStringLiteral("70000"), QStringLiteral("ОФД Первый"));
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 5);
+    EXPECT_EQ(LastBox(), QStringLiteral("Некорректное значение в поле \"Порт сервера ОФД\""));
+    ofd->edtOFDPort->setText(QStringLiteral("7790"));
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 6);
+    EXPECT_EQ(Controller().RegParams.OFDServer, QStringLiteral("k-server.ofd.example"));
     auto *user = PageOf<TfmUserParams>();
     EXPECT_EQ(user->edtUser->text(), QStringLiteral("ООО Ромашка"));
     EXPECT_EQ(user->edtAddress->text(), QStringLiteral("Москва"));
@@ -238,7 +260,8 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
         {[&] { user->edtOperator->clear(); }, "Введите значение \"Имя оператора\"!"},
         {[&] { user->edtOperator->setText(QStringLiteral("Иванов")); user->edtAddress->clear(); user->edtPaymentPlace->setText(QStringLiteral("Зал")); },
          "Введите значение \"Адрес организации\"!"},
-        {[&] { user->edtAddress->setText(QStringLiteral("Москва")); }, "Введите значение \"E-mail отправителя\"!"},
+        {[&] { user->edtAddress->setText(QStringLiteral("Москва")); user->edtSenderEmail->clear(); },
+         "Введите значение \"E-mail отправителя\"!"},
         {[&] { user->edtSenderEmail->setText(QStringLiteral("@b.ru")); }, "Введен некорректный E-mail отправителя"},
         {[&] { user->edtSenderEmail->setText(QStringLiteral("a@")); }, "Введен некорректный E-mail отправителя"},
         {[&] { user->edtSenderEmail->setText(QStringLiteral("a@b")); user->edtCashierINN->setText(QStringLiteral("123")); },
@@ -280,6 +303,41 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     ASSERT_EQ(w.PageIndex(), 7);
     EXPECT_EQ(Controller().RegParams.INN, QStringLiteral("7707083893"));
 
+    // Work mode: a tax system is required.
+    auto *mode = PageOf<TfmWorkMode>();
+    ClickNext();
+    EXPECT_EQ(w.PageIndex(), 7);
+    EXPECT_EQ(LastBox(), QStringLiteral("Внимание!\nВыберите систему налогообложения"));
+    mode->chkTax[1]->setChecked(true);
+    mode->chkWorkMode[2]->setChecked(true);
+    mode->edtAutomatNumber->setText(QStringLiteral("A-42"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 9);
+
+    // Confirmation, the registration, and its report.
+    auto *confirm = qobject_cast<TfmFiscalizationBefore *>(Page());
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->Memo->toPlainText().contains(QStringLiteral("7707083893")));
+    EXPECT_FALSE(Register()->FNRegistered());
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 10);
+    EXPECT_TRUE(Register()->FNRegistered());
+    const FNRegistration reg = Register()->FNLastRegistration();
+    EXPECT_EQ(reg.inn, QStringLiteral("7707083893"));
+    EXPECT_EQ(reg.rnm, Controller().RegParams.RNM);
+    EXPECT_EQ(reg.taxType, 0b10);
+    EXPECT_TRUE(reg.workMode & 0b100);
+    const int ofdTable = Register()->ModelParam(73).toInt();
+    EXPECT_EQ(Register()->TableValue(ofdTable, 1, 1).toString(), QStringLiteral("k-server.ofd.example"));
+    EXPECT_EQ(Register()->TableValue(ofdTable, 1, 2).toInt(), 7790);
+    auto *info = qobject_cast<TfmFiscalizationInfo *>(Page());
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->Memo->toPlainText().contains(QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")));
+    EXPECT_TRUE(info->btnPrintReceipt->isEnabled());
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 17);
+    EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Завершение"));
+
     // Home: page 0, "< Назад" off.
     QTest::mouseClick(w.btnHome, Qt::LeftButton);
     EXPECT_EQ(w.PageIndex(), 0);
@@ -287,7 +345,7 @@ TEST_F(WizardWalkTest, FromTheFirstPageToTheWorkModePage)
     EXPECT_FALSE(w.btnPrev->isEnabled());
     EXPECT_TRUE(w.btnNext->isEnabled());
     EXPECT_TRUE(Page()->isVisible());
-    EXPECT_FALSE(w.Pages().GetItem(7)->isVisible());
+    EXPECT_FALSE(w.Pages().GetItem(17)->isVisible());
 }
 
 TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
@@ -318,14 +376,24 @@ TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
     EXPECT_EQ(int(Driver().BaudRate), 6);
     EXPECT_EQ(PageOf<TfmSelectWorkType>()->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0000000000"));
 
-    // The operator-link task; its pages are not built yet: stand in for them.
+    // The operator-link task writes the edited server; its network pages
+    // are not built yet: stand in for them.
     PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(5);
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 5);
+    auto *ofd = PageOf<TfmOFDParams>();
+    FillOperatorPage(ofd, QStringLiteral("new-server.ofd.example"), QStringLiteral("7001"), QStringLiteral("ОФД"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 11);
+    const int ofdTable = Register()->ModelParam(73).toInt();
+    EXPECT_EQ(Register()->TableValue(ofdTable, 1, 1).toString(), QStringLiteral("new-server.ofd.example"));
+    EXPECT_EQ(Register()->TableValue(ofdTable, 1, 2).toInt(), 7001);
     Controller().NextPageClass = &TfmFinalMessage::staticMetaObject;
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 17);
     EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Завершение"));
+    ClickPrev();
+    EXPECT_EQ(w.PageIndex(), 11);
     ClickPrev();
     EXPECT_EQ(w.PageIndex(), 5);
     ClickPrev();
@@ -371,7 +439,7 @@ TEST_F(WizardWalkTest, ReRegistrationWithoutANewStorageUsesTheDeviceNumbers)
     ASSERT_EQ(w.PageIndex(), 3);
     Controller().NextPageClass = &TfmINN::staticMetaObject;
     // Straight to the numbers page: its Next would need the earlier pages' data.
-    Controller().CurrentPage = w.Pages().GetItem(5);
+    Controller().CurrentPage = w.Pages().GetItem(11); // a page whose Next keeps the choice
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 8);
     auto *inn = PageOf<TfmINN>();
@@ -515,4 +583,57 @@ TEST_F(WizardWalkTest, DriverRefusals)
         EXPECT_EQ(w.btnMenu->isEnabled(), !c.missing);
         Window.reset();
     }
+}
+
+TEST_F(WizardWalkTest, ReRegistrationWithANewStorageToTheEnd)
+{
+    Register()->SetFNRegistered(FNRegistration{QStringLiteral("7707083893"), QStringLiteral("0000000001000013"), 1, 0, 0, 1, {}});
+    Register()->ReplaceFN();
+    TfmMain &w = Open();
+    ToWorkType();
+    PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(2);
+    ClickNext();
+    std::vector<int> visited{w.PageIndex()};
+    // Through the pages before the operator page as they come.
+    for (int guard = 0; guard < 8 && w.PageIndex() != 5; ++guard) {
+        if (w.PageIndex() == 3)
+            PageOf<TfmSelectClientType>()->listBox->setCurrentRow(1);
+        Answers.PushButton(IDOK);
+        ClickNext();
+        visited.push_back(w.PageIndex());
+    }
+    ASSERT_EQ(w.PageIndex(), 5) << testing::PrintToString(visited) << " " << LastBox().toStdString();
+    auto *ofd = PageOf<TfmOFDParams>();
+    FillOperatorPage(ofd, QStringLiteral("k-server.ofd.example"), QStringLiteral("7790"), QStringLiteral("ОФД"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 6) << LastBox().toStdString();
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 8) << LastBox().toStdString();
+    auto *inn = PageOf<TfmINN>();
+    inn->edtINN->setText(QStringLiteral("7707083893"));
+    inn->edtRNM->setText(CalcRNM(QStringLiteral("1"), QStringLiteral("7707083893"), QStringLiteral("0000000000")));
+    Answers.PushButton(IDOK);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 7) << LastBox().toStdString();
+    auto *mode = PageOf<TfmWorkMode>();
+    EXPECT_TRUE(mode->cbReasonCode->isHidden());
+    EXPECT_TRUE(mode->edtReasonCodes->isEnabled());
+    mode->chkTax[0]->setChecked(true);
+    mode->edtReasonCodes->setText(QStringLiteral("2147483648"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 9) << LastBox().toStdString();
+    EXPECT_EQ(qobject_cast<TfmFiscalizationBefore *>(Page())->lbl1->text(),
+              QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 10) << LastBox().toStdString();
+    EXPECT_TRUE(Register()->FNRegistered());
+    EXPECT_EQ(Register()->FNLastRegistration().inn, QStringLiteral("7707083893"));
+    EXPECT_EQ(Register()->FNLastRegistration().taxType, 1);
+    EXPECT_EQ(qobject_cast<TfmFiscalizationInfo *>(Page())->lbl1->text(),
+              QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+    EXPECT_EQ(Controller().RegParams.DocType, 2);
+    ClickNext();
+    ASSERT_EQ(w.PageIndex(), 17);
+    QTest::mouseClick(w.btnHome, Qt::LeftButton);
+    EXPECT_EQ(w.PageIndex(), 0);
 }

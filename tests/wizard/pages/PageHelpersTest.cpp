@@ -2,6 +2,7 @@
 
 #include "wizard/pages/fmuCheckStatus.h"
 #include "wizard/pages/fmuEnterSerial.h"
+#include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuUserParams.h"
 
 TEST(PageHelpers, TimeDifference)
