@@ -71,6 +71,10 @@ void TKelvo::SetShowPropertiesHook(std::function<int(TfmKelvoProperties &)> hook
 void TKelvo::Written(KelvoProp prop)
 {
     FDevice->propertyWritten(prop, FState.get(prop));
+    // Writing Connected connects or disconnects; the property then holds
+    // what the link really is.
+    if (prop == KelvoProp::Connected)
+        Execute(FState.Connected ? KelvoOp::Connect : KelvoOp::Disconnect);
 }
 
 #define OPERATION(Name) \

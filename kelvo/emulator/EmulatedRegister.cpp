@@ -303,6 +303,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunFiscalStorage(op, state))
             return *code;
+        if (const auto code = RunConnection(op, state))
+            return *code;
         return RunService(op, state);
     }
 }

@@ -283,6 +283,10 @@ private:
     // last item), and into the list of sent tags.
     int DeliverTag(const QByteArray &tlv, bool operation);
 
+    // EmulatedConnection.cpp: exchange parameters per interface, the waits
+    // and the ping; nullopt for other ops.
+    std::optional<int> RunConnection(KelvoOp op, KelvoState &state);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -328,4 +332,13 @@ private:
     int64_t FCash = 0;                  // kopecks
     std::array<int64_t, 4> FTotals{};   // non-clearable, per operation type 1 to 4, kopecks
     QStringList FLastDocument;          // as printed, for a copy
+
+    // Exchange parameters per interface number (PortNumber).
+    struct ExchangeParams
+    {
+        int baudRate = 6;
+        int timeout = 100;
+        int tcpPort = 7778;
+    };
+    QMap<int, ExchangeParams> FExchangeParams;
 };
