@@ -54,7 +54,47 @@ std::optional<int> EmulatedRegister::RunConnection(KelvoOp op, KelvoState &state
         state.PingResult = 0;
         state.PingTime = 1;
         return 0;
+    case KelvoOp::GetIBMStatus:
+        IBMStatus(state, true);
+        return 0;
+    case KelvoOp::GetShortIBMStatus:
+        IBMStatus(state, false);
+        return 0;
     default:
         return std::nullopt;
     }
+}
+
+void EmulatedRegister::SetIBMStatus(const IBMPrinterStatus &status)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FIBMStatus = status;
+}
+
+void EmulatedRegister::IBMStatus(KelvoState &state, bool full)
+{
+    const IBMPrinterStatus &s = FIBMStatus;
+    int *bytes[] = {&state.IBMStatusByte1, &state.IBMStatusByte2, &state.IBMStatusByte3, &state.IBMStatusByte4,
+                    &state.IBMStatusByte5, &state.IBMStatusByte6, &state.IBMStatusByte7, &state.IBMStatusByte8};
+    for (int i = 0; i < 8; ++i)
+        *bytes[i] = s.bytes[size_t(i)];
+    if (!full) {
+        state.IBMFlags = s.shortFlags;
+        return;
+    }
+    state.IBMFlags = s.flags;
+    ServiceStatus(state); // the clock into Date and Time
+    state.SessionNumber = s.sessionNumber;
+    state.IBMDocumentNumber = s.documentNumber;
+    state.IBMLastSaleReceiptNumber = s.lastReceipts[0];
+    state.IBMLastBuyReceiptNumber = s.lastReceipts[1];
+    state.IBMLastReturnSaleReceiptNumber = s.lastReceipts[2];
+    state.IBMLastReturnBuyReceiptNumber = s.lastReceipts[3];
+    state.IBMSessionDay = s.sessionStart[0];
+    state.IBMSessionMonth = s.sessionStart[1];
+    state.IBMSessionYear = s.sessionStart[2];
+    state.IBMSessionHour = s.sessionStart[3];
+    state.IBMSessionMin = s.sessionStart[4];
+    state.IBMSessionSec = s.sessionStart[5];
+    state.Summ1 = Currency::FromRaw(FCash * 100);
 }
