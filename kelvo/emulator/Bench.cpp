@@ -1,5 +1,7 @@
 #include "kelvo/emulator/Bench.h"
 
+#include <QSysInfo>
+
 #include "kelvo/emulator/StartingState.h"
 
 #include "shared/BaudRates.h"
@@ -102,6 +104,73 @@ void Bench::Reset()
     std::lock_guard<std::mutex> lock(FLock);
     FDevices.clear();
     FDevices.emplace_back(DefaultConnection(), std::move(reg));
+    FPortLocks.clear();
+    FServers.clear();
+}
+
+int Bench::LockPort(int comNumber, const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &l : FPortLocks)
+        if (l.first == comNumber)
+            return l.second == owner ? 0 : KELVO_E_PORTLOCKED;
+    FPortLocks.emplace_back(comNumber, owner);
+    return 0;
+}
+
+int Bench::UnlockPort(int comNumber, const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FPortLocks.begin(); it != FPortLocks.end(); ++it) {
+        if (it->first != comNumber)
+            continue;
+        if (it->second != owner)
+            return KELVO_E_PORTLOCKED;
+        FPortLocks.erase(it);
+        return 0;
+    }
+    return 0;
+}
+
+void Bench::ReleaseLocks(const void *owner)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    std::erase_if(FPortLocks, [&](const auto &l) { return l.second == owner; });
+}
+
+const void *Bench::PortLockOwner(int comNumber) const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto &l : FPortLocks)
+        if (l.first == comNumber)
+            return l.second;
+    return nullptr;
+}
+
+void Bench::AdminUnlockPort(int comNumber)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    std::erase_if(FPortLocks, [&](const auto &l) { return l.first == comNumber; });
+}
+
+void Bench::AdminUnlockPorts()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FPortLocks.clear();
+}
+
+void Bench::PlaceServer(const QString &computerName)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FServers.append(computerName);
+}
+
+bool Bench::HasServer(const QString &computerName) const
+{
+    if (computerName.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    std::lock_guard<std::mutex> lock(FLock);
+    return FServers.contains(computerName, Qt::CaseInsensitive);
 }
 
 std::shared_ptr<EmulatedRegister> Bench::At(const BenchConnection &connection) const
@@ -136,12 +205,22 @@ void Bench::Restart(const KelvoState &state, EmulatorStart start)
     Put(c, std::move(reg));
 }
 
+EmulatorDevice::~EmulatorDevice()
+{
+    Bench::Instance().ReleaseLocks(this);
+}
+
 int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
 {
     if (op == KelvoOp::Disconnect) {
         state.Connected = false;
         return 0;
     }
+    // The server is the emulator's: no network is reached.
+    if (op == KelvoOp::ServerConnect)
+        return Bench::Instance().HasServer(state.ComputerName.trimmed()) ? 0 : KELVO_E_NOLINK;
+    if (op == KelvoOp::ServerDisconnect)
+        return 0;
     const auto reg = Bench::Instance().Find(state);
     if (!reg) {
         state.Connected = false;
@@ -149,7 +228,14 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
         state.ECROutput.clear();
         return KELVO_E_NOLINK;
     }
-    return reg->execute(op, state);
+    // The locks are the bench's: instances that share a port see them.
+    switch (op) {
+    case KelvoOp::LockPort: return Bench::Instance().LockPort(state.ComNumber, this);
+    case KelvoOp::UnlockPort: return Bench::Instance().UnlockPort(state.ComNumber, this);
+    case KelvoOp::AdminUnlockPort: Bench::Instance().AdminUnlockPort(state.ComNumber); return 0;
+    case KelvoOp::AdminUnlockPorts: Bench::Instance().AdminUnlockPorts(); return 0;
+    default: return reg->execute(op, state);
+    }
 }
 
 std::shared_ptr<Device> CreateDefaultDevice()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,11 +56,30 @@ public:
 
     static BenchConnection DefaultConnection();
 
+    // Port locks, per COM number, held by one driver instance (owner) at a
+    // time: 0, or KELVO_E_PORTLOCKED while another owner holds it. The holder
+    // may lock again; unlocking a port nobody holds does nothing.
+    int LockPort(int comNumber, const void *owner);
+    int UnlockPort(int comNumber, const void *owner);
+    // Every lock of owner (a driver instance that goes away).
+    void ReleaseLocks(const void *owner);
+    // The holder of the port's lock, or null.
+    const void *PortLockOwner(int comNumber) const;
+    // The administrator's release: the port's lock whoever holds it, or all.
+    void AdminUnlockPort(int comNumber);
+    void AdminUnlockPorts();
+
+    // Computers with a device-sharing server: the local one and those placed.
+    void PlaceServer(const QString &computerName);
+    bool HasServer(const QString &computerName) const;
+
 private:
     Bench();
 
     mutable std::mutex FLock;
     std::vector<std::pair<BenchConnection, std::shared_ptr<EmulatedRegister>>> FDevices;
+    std::vector<std::pair<int, const void *>> FPortLocks;
+    QStringList FServers;
 };
 
 // TKelvo's default device: the register that the connection properties
@@ -67,5 +87,6 @@ private:
 class EmulatorDevice : public Device
 {
 public:
+    ~EmulatorDevice() override;
     int execute(KelvoOp op, KelvoState &state) override;
 };
