@@ -32,6 +32,7 @@ enum : int {
     KELVO_E_NOLINK = -1,        // "Нет связи"
     KELVO_E_NOTSUPPORTED = -12, // "Операция не поддерживается"
     KELVO_E_PORTLOCKED = -18,   // "Порт заблокирован": another instance holds the port's lock
+    KELVO_E_NOLD = -30,         // "Логическое устройство не найдено"
 };
 
 // Texts of the codes the stand-in and its emulated register return; empty for

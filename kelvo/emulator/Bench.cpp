@@ -2,6 +2,7 @@
 
 #include <QSysInfo>
 
+#include "kelvo/emulator/LogicalDevices.h"
 #include "kelvo/emulator/StartingState.h"
 
 #include "shared/BaudRates.h"
@@ -216,6 +217,8 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
         state.Connected = false;
         return 0;
     }
+    if (const auto code = RunLogicalDevice(op, state))
+        return *code;
     // The server is the emulator's: no network is reached.
     if (op == KelvoOp::ServerConnect)
         return Bench::Instance().HasServer(state.ComputerName.trimmed()) ? 0 : KELVO_E_NOLINK;
