@@ -9,25 +9,13 @@
 
 #include "shared/LangUtils.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/pages/device/ServicePageControls.h"
+
+using namespace ServicePageControls;
 
 namespace {
 
 constexpr int UnsupportedCommand = 55;
-
-QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 } // namespace
 

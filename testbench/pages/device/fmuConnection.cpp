@@ -14,28 +14,15 @@
 #include "shared/LangUtils.h"
 #include "shared/untUtil.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/pages/device/ServicePageControls.h"
+
+using namespace ServicePageControls;
 
 namespace {
 
 constexpr int TCPSocketInterface = 128;
 // Tag that keeps a control out of the saved values.
 constexpr int NotSavedTag = 1000;
-
-QSpinBox *Unbounded(QWidget *parent, const char *name, int value)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(INT_MIN, INT_MAX);
-    box->setValue(value);
-    return box;
-}
-
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 uint8_t CodeOfSpin(const QSpinBox *box)
 {
@@ -56,13 +43,10 @@ TfmConnection::TfmConnection(QWidget *owner) : TPage(owner)
     cbCOMNumber->setMaxVisibleItems(16);
     cbBaudRate = new QComboBox(this);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
-    for (const char *rate : {"2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800", "921600"})
-        cbBaudRate->addItem(QLatin1String(rate));
+    FillBaudRates(cbBaudRate);
     seTimeout = Unbounded(this, "seTimeout", 0);
     seTCPPortCode = Unbounded(this, "seTCPPortCode", 0);
-    edtTCPPortReal = new QLineEdit(this);
-    edtTCPPortReal->setObjectName(QStringLiteral("edtTCPPortReal"));
-    edtTCPPortReal->setReadOnly(true);
+    edtTCPPortReal = NewEdit(this, "edtTCPPortReal", true);
     chkConnected = new QCheckBox(GetRes("Устройство подключено"), this);
     chkConnected->setObjectName(QStringLiteral("chkConnected"));
     SetTag(chkConnected, NotSavedTag);
@@ -117,9 +101,7 @@ TfmConnection::TfmConnection(QWidget *owner) : TPage(owner)
 
 void TfmConnection::Initialize()
 {
-    cbCOMNumber->clear();
-    for (int i = 1; i <= 256; ++i)
-        cbCOMNumber->addItem(QStringLiteral("COM%1").arg(i), i);
+    FillComNumbers(cbCOMNumber);
     cbPortNumber->clear();
     const struct
     {
@@ -160,9 +142,7 @@ void TfmConnection::showEvent(QShowEvent *event)
         TDriver &d = Driver();
         seTimeout->setValue(d.Timeout);
         cbBaudRate->setCurrentIndex(d.BaudRate);
-        const int com = d.ComNumber;
-        // Outside 1..256 no port is selected.
-        cbCOMNumber->setCurrentIndex(com >= 1 && com <= cbCOMNumber->count() ? com - 1 : -1);
+        SelectComNumber(cbCOMNumber, d.ComNumber);
         const int port = d.TCPPort;
         edtTCPPortReal->setText(QString::number(port));
         seTCPPortCode->setValue(EncodeTCPPort(uint16_t(port)));

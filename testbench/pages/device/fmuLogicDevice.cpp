@@ -11,34 +11,9 @@
 #include "shared/LangUtils.h"
 #include "testbench/frame/CompName.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/pages/device/ServicePageControls.h"
 
-namespace {
-
-QSpinBox *Unbounded(QWidget *parent, const char *name, int value)
-{
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(INT_MIN, INT_MAX);
-    box->setValue(value);
-    return box;
-}
-
-QLineEdit *NewEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(4096);
-    return edit;
-}
-
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-} // namespace
+using namespace ServicePageControls;
 
 TfmLogicDevice::TfmLogicDevice(QWidget *owner) : TPage(owner)
 {
@@ -46,18 +21,18 @@ TfmLogicDevice::TfmLogicDevice(QWidget *owner) : TPage(owner)
     setWindowTitle(QStringLiteral("ЛУ"));
 
     seLDIndex = Unbounded(this, "seLDIndex", 0);
-    edtLDCount = NewEdit(this, "edtLDCount");
-    edtLDCount->setReadOnly(true);
+    edtLDCount = NewEdit(this, "edtLDCount", true);
     seLDNumber = Unbounded(this, "seLDNumber", 1);
     edtLDName = NewEdit(this, "edtLDName");
+    edtLDName->setMaxLength(4096);
     cbComNumber = new QComboBox(this);
     cbComNumber->setObjectName(QStringLiteral("cbComNumber"));
     cbBaudRate = new QComboBox(this);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
-    for (const char *rate : {"2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800", "921600"})
-        cbBaudRate->addItem(QLatin1String(rate));
+    FillBaudRates(cbBaudRate);
     seTimeout = Unbounded(this, "seTimeout", 1);
     edtComputerName = NewEdit(this, "edtComputerName");
+    edtComputerName->setMaxLength(4096);
     btnComputerName = NewButton(this, "btnComputerName", "...");
     btnComputerName->setFixedWidth(btnComputerName->sizeHint().height() + 8);
 
@@ -121,9 +96,7 @@ TfmLogicDevice::TfmLogicDevice(QWidget *owner) : TPage(owner)
 
 void TfmLogicDevice::Initialize()
 {
-    cbComNumber->clear();
-    for (int i = 1; i <= 256; ++i)
-        cbComNumber->addItem(QStringLiteral("COM%1").arg(i), i);
+    FillComNumbers(cbComNumber);
 }
 
 void TfmLogicDevice::SetLDParams()
@@ -141,8 +114,7 @@ void TfmLogicDevice::GetLDParams()
     TDriver &d = Driver();
     edtLDName->setText(d.LDName);
     seLDNumber->setValue(d.LDNumber);
-    const int com = d.LDComNumber;
-    cbComNumber->setCurrentIndex(com >= 1 && com <= cbComNumber->count() ? com - 1 : -1);
+    SelectComNumber(cbComNumber, d.LDComNumber);
     const int baud = d.LDBaudrate;
     cbBaudRate->setCurrentIndex(baud >= 0 && baud < cbBaudRate->count() ? baud : -1);
     edtLDCount->setText(QString::number(int(d.LDCount)));

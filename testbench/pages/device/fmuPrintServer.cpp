@@ -9,25 +9,16 @@
 #include "shared/LangUtils.h"
 #include "testbench/frame/CompName.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/pages/device/ServicePageControls.h"
 
-namespace {
-
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-} // namespace
+using namespace ServicePageControls;
 
 TfmPrintServer::TfmPrintServer(QWidget *owner) : TPage(owner)
 {
     setObjectName(QStringLiteral("fmPrintServer"));
     setWindowTitle(QStringLiteral("Сервер печати"));
 
-    edtComputerName = new QLineEdit(this);
-    edtComputerName->setObjectName(QStringLiteral("edtComputerName"));
+    edtComputerName = NewEdit(this, "edtComputerName");
     edtComputerName->setMaxLength(4096);
     btnComputerName = NewButton(this, "btnComputerName", "...");
     btnComputerName->setFixedWidth(btnComputerName->sizeHint().height() + 8);
@@ -73,9 +64,7 @@ TfmPrintServer::TfmPrintServer(QWidget *owner) : TPage(owner)
 
 void TfmPrintServer::Initialize()
 {
-    cbCOMNumber->clear();
-    for (int i = 1; i <= 256; ++i)
-        cbCOMNumber->addItem(QStringLiteral("COM%1").arg(i), i);
+    FillComNumbers(cbCOMNumber);
 }
 
 void TfmPrintServer::showEvent(QShowEvent *event)
@@ -85,8 +74,7 @@ void TfmPrintServer::showEvent(QShowEvent *event)
         return;
     Guard([this] {
         TDriver &d = Driver();
-        const int com = d.ComNumber;
-        cbCOMNumber->setCurrentIndex(com >= 1 && com <= cbCOMNumber->count() ? com - 1 : -1);
+        SelectComNumber(cbCOMNumber, d.ComNumber);
         edtComputerName->setText(d.ComputerName);
     });
 }
