@@ -17,6 +17,7 @@ QString KelvoResultText(int code)
     case KELVO_E_PORTLOCKED: return QStringLiteral("Порт заблокирован");
     case KELVO_E_DBEND: return QStringLiteral("Нет больше документов");
     case KELVO_E_DBPATH: return QStringLiteral("Папка базы данных не найдена");
+    case KELVO_E_NOLD: return QStringLiteral("Логическое устройство не найдено");
     case 2: return QStringLiteral("Другое состояние ФН");
     case 8: return QStringLiteral("Нет запрошенных данных");
     case 51: return QStringLiteral("Некорректный параметр в команде");

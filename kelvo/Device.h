@@ -35,6 +35,7 @@ enum : int {
     KELVO_E_FILEFORMAT = -14,   // "Ошибка формата файла" (a device may name the line instead)
     KELVO_E_FILE = -15,         // "Ошибка открытия файла"
     KELVO_E_PORTLOCKED = -18,   // "Порт заблокирован": another instance holds the port's lock
+    KELVO_E_NOLD = -30,         // "Логическое устройство не найдено"
     KELVO_E_DBEND = -41,        // "Нет больше документов": the receipt database's documents are done
     KELVO_E_DBPATH = -42,       // "Папка базы данных не найдена"
 };

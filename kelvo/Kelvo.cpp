@@ -111,6 +111,10 @@ void TKelvo::Written(KelvoProp prop)
     else if (prop == KelvoProp::LineDataHex)
         FState.LineData = AnsiToText(HexToBytes(FState.LineDataHex));
     FDevice->propertyWritten(prop, FState.get(prop));
+    // Writing Connected connects or disconnects; the property then holds
+    // what the link really is.
+    if (prop == KelvoProp::Connected)
+        Execute(FState.Connected ? KelvoOp::Connect : KelvoOp::Disconnect);
 }
 
 #define OPERATION(Name) \

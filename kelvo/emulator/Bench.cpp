@@ -1,9 +1,11 @@
 #include "kelvo/emulator/Bench.h"
 
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
 
+#include "kelvo/emulator/LogicalDevices.h"
 #include "kelvo/emulator/StartingState.h"
 #include "shared/BaudRates.h"
 
@@ -107,6 +109,7 @@ void Bench::Reset()
     FDevices.emplace_back(DefaultConnection(), std::move(reg));
     FSilenceMs = 0;
     FPortLocks.clear();
+    FServers.clear();
 }
 
 int Bench::LockPort(int comNumber, const void *owner)
@@ -146,6 +149,32 @@ const void *Bench::PortLockOwner(int comNumber) const
         if (l.first == comNumber)
             return l.second;
     return nullptr;
+}
+
+void Bench::AdminUnlockPort(int comNumber)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    std::erase_if(FPortLocks, [&](const auto &l) { return l.first == comNumber; });
+}
+
+void Bench::AdminUnlockPorts()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FPortLocks.clear();
+}
+
+void Bench::PlaceServer(const QString &computerName)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FServers.append(computerName);
+}
+
+bool Bench::HasServer(const QString &computerName) const
+{
+    if (computerName.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    std::lock_guard<std::mutex> lock(FLock);
+    return FServers.contains(computerName, Qt::CaseInsensitive);
 }
 
 std::shared_ptr<EmulatedRegister> Bench::At(const BenchConnection &connection) const
@@ -255,11 +284,22 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
     }
     if (op == KelvoOp::ClearResult)
         return 0; // the driver forgets the last result; the device is not asked
+    if (const auto code = RunLogicalDevice(op, state))
+        return *code;
+    Bench &bench = Bench::Instance();
+    // The server is the emulator's: no network is reached.
+    switch (op) {
+    case KelvoOp::ServerConnect: return bench.HasServer(state.ComputerName.trimmed()) ? 0 : KELVO_E_NOLINK;
+    case KelvoOp::ServerDisconnect: return 0;
+    case KelvoOp::AdminUnlockPort: bench.AdminUnlockPort(state.ComNumber); return 0;
+    case KelvoOp::AdminUnlockPorts: bench.AdminUnlockPorts(); return 0;
+    default: break;
+    }
     if (op == KelvoOp::FindDevice) {
         // Every port at every rate, the lowest port first; the search
         // connects to what it finds.
-        const auto found = Bench::Instance().FindSerial();
-        const auto reg = found ? Bench::Instance().At(BenchConnection::Serial(found->first, found->second)) : nullptr;
+        const auto found = bench.FindSerial();
+        const auto reg = found ? bench.At(BenchConnection::Serial(found->first, found->second)) : nullptr;
         if (!reg) {
             state.Connected = false;
             state.ECRInput.clear();
@@ -270,7 +310,6 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
         state.BaudRate = found->second;
         return reg->execute(KelvoOp::Connect, state);
     }
-    Bench &bench = Bench::Instance();
     BenchConnection connection;
     const bool known = BenchConnection::FromState(state, connection);
     // Locking a port needs the port, not an answer of the register on it; the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,6 +82,13 @@ public:
     void ReleaseLocks(const void *owner);
     // The holder of the port's lock, or null.
     const void *PortLockOwner(int comNumber) const;
+    // The administrator's release: the port's lock whoever holds it, or all.
+    void AdminUnlockPort(int comNumber);
+    void AdminUnlockPorts();
+
+    // Computers with a device-sharing server: the local one and those placed.
+    void PlaceServer(const QString &computerName);
+    bool HasServer(const QString &computerName) const;
 
 private:
     Bench();
@@ -89,6 +97,7 @@ private:
     int FSilenceMs = 0;
     std::vector<std::pair<BenchConnection, std::shared_ptr<EmulatedRegister>>> FDevices;
     std::vector<std::pair<int, const void *>> FPortLocks;
+    QStringList FServers;
 };
 
 // TKelvo's default device: the register that the connection properties

@@ -358,6 +358,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunStore(op, state))
             return *code;
+        if (const auto code = RunConnection(op, state))
+            return *code;
         return RunService(op, state);
     }
 }

@@ -178,6 +178,19 @@ struct NamedRegister
 // parameters, fonts, modes, the printer's journal, the raw exchange. Several
 // driver instances may reach one register from several threads: every member
 // locks.
+// What the printer emulation reports: status bytes, flags, counters and the
+// open shift's start (day, month, year of two digits; hour, minute, second).
+struct IBMPrinterStatus
+{
+    std::array<int, 8> bytes{};
+    int flags = 0;
+    int shortFlags = 0;
+    int documentNumber = 0;
+    std::array<int, 4> lastReceipts{}; // sale, buy, return sale, return buy
+    std::array<int, 6> sessionStart{};
+    int sessionNumber = 0;
+};
+
 class EmulatedRegister
 {
 public:
@@ -199,6 +212,7 @@ public:
     void ClearSentTags();
 
     QVariant ModelParam(int number) const;
+    void SetIBMStatus(const IBMPrinterStatus &status);
     void SetModelParam(int number, const QVariant &value); // invalid removes it
 
     QVariant TableValue(int table, int row, int field) const;
@@ -460,6 +474,11 @@ private:
     int QueryDocuments(KelvoState &state);
     int NextDocument(KelvoState &state, bool print);
 
+    // EmulatedConnection.cpp: exchange parameters per interface, the waits
+    // and the ping; nullopt for other ops.
+    std::optional<int> RunConnection(KelvoOp op, KelvoState &state);
+    void IBMStatus(KelvoState &state, bool full);
+
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
@@ -562,6 +581,16 @@ private:
     int FOperationRegisterCount = RegisterCount;
     QMap<int, QList<Currency>> FNonClearable; // kind -> 16 sums
     bool FTextValue = false; // of the running execute
+
+    // Exchange parameters per interface number (PortNumber).
+    struct ExchangeParams
+    {
+        int baudRate = 6;
+        int timeout = 100;
+        int tcpPort = 7778;
+    };
+    QMap<int, ExchangeParams> FExchangeParams;
+    IBMPrinterStatus FIBMStatus;
 };
 
 // The register's tables as they are after InitTable.
