@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDir>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "support/LayoutCheck.h"
 #include "testbench/frame/ButtonTable.h"
 #include "testbench/frame/FrameFixture.h"
 
@@ -51,6 +53,16 @@ protected:
         if (QPushButton *b = ButtonByName(&page, name))
             return b;
         throw std::runtime_error(std::string("no button ") + name);
+    }
+
+    // The shared layout check of a shown page at size; with SUITE_SCREENSHOTS
+    // set to a folder the page is also saved there as <object name>.png.
+    static void SaveAndCheckLayout(QWidget &page, QSize size)
+    {
+        const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(page.grab().save(QDir(folder).filePath(page.objectName() + ".png")));
+        EXPECT_EQ(LayoutCheck::PageFindings(&page, size), QStringList()) << page.objectName().toStdString();
     }
 
     static QStringList Lines(QPlainTextEdit *memo)

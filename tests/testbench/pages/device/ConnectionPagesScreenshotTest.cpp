@@ -24,10 +24,7 @@ protected:
         page.resize(size);
         page.show();
         Click(action);
-        const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-        if (!folder.isEmpty())
-            EXPECT_TRUE(page.grab().save(QDir(folder).filePath(page.objectName() + ".png")));
-        EXPECT_EQ(LayoutCheck::PageFindings(&page, size), QStringList()) << page.objectName().toStdString();
+        SaveAndCheckLayout(page, size);
     }
 };
 

@@ -28,11 +28,7 @@ protected:
         page.show();
         if (button)
             Click(Button(page, button));
-        const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(page.grab().save(QDir(folder).filePath(page.objectName() + ".png")));
-        }
-        EXPECT_EQ(LayoutCheck::PageFindings(&page, size), QStringList()) << page.objectName().toStdString();
+        SaveAndCheckLayout(page, size);
     }
 };
 
