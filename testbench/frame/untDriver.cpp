@@ -507,3 +507,28 @@ void Check(int code)
     }
     throw EDriverError(code, driver.ResultCodeDescription);
 }
+
+void TDriver::SetSumm(int number, Currency value)
+{
+    switch (number) {
+    case 1: Summ1 = value; break;
+    case 2: Summ2 = value; break;
+    case 3: Summ3 = value; break;
+    case 4: Summ4 = value; break;
+    case 5: Summ5 = value; break;
+    case 6: Summ6 = value; break;
+    case 7: Summ7 = value; break;
+    case 8: Summ8 = value; break;
+    case 9: Summ9 = value; break;
+    case 10: Summ10 = value; break;
+    case 11: Summ11 = value; break;
+    case 12: Summ12 = value; break;
+    case 13: Summ13 = value; break;
+    case 14: Summ14 = value; break;
+    case 15: Summ15 = value; break;
+    case 16: Summ16 = value; break;
+    case 17: Summ17 = value; break;
+    case 18: Summ18 = value; break;
+    default: break;
+    }
+}

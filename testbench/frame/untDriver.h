@@ -116,6 +116,9 @@ public:
     static void SetBusyPause(int ms);
     static int BusyPause();
 
+    // Summ1..Summ18 by number; another number writes nothing.
+    void SetSumm(int number, Currency value);
+
 private:
     void SetTagStr(int tag, const QString &value);
     void SetTagUnixTime(int tag, TDateTime value);

@@ -87,29 +87,6 @@ const TButtonRow<T> ClosingButtons[] = {
     {"btnSummEx", "Расширен. типы оплат...", nullptr, Guarded(&T::btnSummExClick)},
 };
 
-void SetSumm(TDriver &d, int n, Currency value)
-{
-    switch (n) {
-    case 1: d.Summ1 = value; break;
-    case 2: d.Summ2 = value; break;
-    case 3: d.Summ3 = value; break;
-    case 4: d.Summ4 = value; break;
-    case 5: d.Summ5 = value; break;
-    case 6: d.Summ6 = value; break;
-    case 7: d.Summ7 = value; break;
-    case 8: d.Summ8 = value; break;
-    case 9: d.Summ9 = value; break;
-    case 10: d.Summ10 = value; break;
-    case 11: d.Summ11 = value; break;
-    case 12: d.Summ12 = value; break;
-    case 13: d.Summ13 = value; break;
-    case 14: d.Summ14 = value; break;
-    case 15: d.Summ15 = value; break;
-    case 16: d.Summ16 = value; break;
-    default: break;
-    }
-}
-
 void SetTaxValue(TDriver &d, int n, Currency value)
 {
     switch (n) {
@@ -509,7 +486,7 @@ void TfmFNOperation::CloseCheck(int vatCount)
     d.Summ1 = Amount(edtSumm1, "Summ1");
     d.Summ2 = Amount(edtSumm2, "Summ2");
     for (int n = FirstExPayment; n <= LastExPayment; ++n)
-        SetSumm(d, n, Currency::FromRaw(FSumm[n]));
+        d.SetSumm(n, Currency::FromRaw(FSumm[n]));
     d.Summ14 = Amount(edtSumm14, "Summ14");
     d.Summ15 = Amount(edtSumm15, "Summ15");
     d.Summ16 = Amount(edtSumm16, "Summ16");

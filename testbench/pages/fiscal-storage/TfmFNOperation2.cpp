@@ -60,31 +60,6 @@ const TButtonRow<T> Buttons[] = {
      &T::btnFNBuildCorrectionReceipt4Click},
 };
 
-void SetSumm(TDriver &d, int n, Currency value)
-{
-    switch (n) {
-    case 1: d.Summ1 = value; break;
-    case 2: d.Summ2 = value; break;
-    case 3: d.Summ3 = value; break;
-    case 4: d.Summ4 = value; break;
-    case 5: d.Summ5 = value; break;
-    case 6: d.Summ6 = value; break;
-    case 7: d.Summ7 = value; break;
-    case 8: d.Summ8 = value; break;
-    case 9: d.Summ9 = value; break;
-    case 10: d.Summ10 = value; break;
-    case 11: d.Summ11 = value; break;
-    case 12: d.Summ12 = value; break;
-    case 13: d.Summ13 = value; break;
-    case 14: d.Summ14 = value; break;
-    case 15: d.Summ15 = value; break;
-    case 16: d.Summ16 = value; break;
-    case 17: d.Summ17 = value; break;
-    case 18: d.Summ18 = value; break;
-    default: break;
-    }
-}
-
 } // namespace
 
 TfmFNOperation2::TfmFNOperation2(QWidget *owner) : TReportPage(owner)
@@ -201,7 +176,7 @@ void TfmFNOperation2::BuildCorrection(int sumCount)
     TDriver &d = Driver();
     for (int n = 1; n <= sumCount; ++n) {
         const QString property = QStringLiteral("Summ%1").arg(n);
-        SetSumm(d, n, Currency::FromRaw(GetSumm(edtSumm[n]->text(), property)));
+        d.SetSumm(n, Currency::FromRaw(GetSumm(edtSumm[n]->text(), property)));
     }
     d.CorrectionType = cbCorrectionType->currentIndex();
     d.CalculationSign = CalculationSign();
