@@ -2,12 +2,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -118,4 +125,69 @@ QScrollArea *SetScrolledContent(QWidget *page, QWidget *content)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
     return scroll;
+}
+
+namespace {
+
+class TMemoLengthLimit : public QObject
+{
+public:
+    TMemoLengthLimit(QPlainTextEdit *memo, int maxLength) : QObject(memo), FMemo(memo), FMaxLength(maxLength) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                Paste();
+                return true;
+            }
+            const QString text = key->text();
+            const bool inserts = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                                 || (!text.isEmpty() && text.at(0).isPrint());
+            return inserts && !(key->modifiers() & Qt::ControlModifier) && Room() < 1;
+        }
+        if (event->type() == QEvent::ContextMenu && watched == FMemo->viewport()) {
+            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            std::unique_ptr<QMenu> menu(FMemo->createStandardContextMenu(menuEvent->pos()));
+            for (QAction *action : menu->actions())
+                if (action->objectName() == QLatin1String("edit-paste")) {
+                    action->disconnect();
+                    connect(action, &QAction::triggered, this, [this] { Paste(); });
+                }
+            menu->exec(menuEvent->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int Room() const
+    {
+        const QTextCursor cursor = FMemo->textCursor();
+        const int selected = int(cursor.selectionEnd() - cursor.selectionStart());
+        return FMaxLength - (FMemo->document()->characterCount() - 1 - selected);
+    }
+
+    void Paste()
+    {
+        if (FMemo->isReadOnly())
+            return;
+        const QString text = QGuiApplication::clipboard()->text().left(qMax(0, Room()));
+        if (!text.isEmpty())
+            FMemo->textCursor().insertText(text);
+    }
+
+    QPlainTextEdit *FMemo;
+    int FMaxLength;
+};
+
+} // namespace
+
+void SetTypedMaxLength(QPlainTextEdit *memo, int maxLength)
+{
+    auto *limit = new TMemoLengthLimit(memo, maxLength);
+    memo->setAcceptDrops(false);
+    memo->installEventFilter(limit);
+    memo->viewport()->installEventFilter(limit);
 }

@@ -5,6 +5,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QObject;
 class QScrollArea;
 class QWidget;
@@ -59,3 +60,8 @@ TTypedLengthValidator *SetTypedMaxLength(QLineEdit *edit, int maxLength, bool di
 // Fills page with a frameless scroll area "ScrollBox" that holds content at
 // its full size: the page scrolls inside the main window when that is smaller.
 QScrollArea *SetScrolledContent(QWidget *page, QWidget *content);
+
+// A maximum length for what is typed or pasted into a memo (keys, the paste
+// shortcut, the context menu's paste; drops are off). Text set in code or
+// loaded from a file is never cut.
+void SetTypedMaxLength(QPlainTextEdit *memo, int maxLength);

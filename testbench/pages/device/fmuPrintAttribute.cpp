@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "testbench/frame/ButtonTable.h"
+#include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untDriver.h"
 
 namespace {
@@ -29,6 +30,7 @@ TfmPrintAttribute::TfmPrintAttribute(QWidget *owner) : TPage(owner)
     seAttributeNumber->setValue(1);
     memAttribute = new QPlainTextEdit(QStringLiteral("test1"), this);
     memAttribute->setObjectName(QStringLiteral("memAttribute"));
+    SetTypedMaxLength(memAttribute, 4096);
     memAttribute->setLineWrapMode(QPlainTextEdit::NoWrap);
     memAttribute->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memAttribute->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "shared/DelphiFormat.h"
 #include "testbench/frame/ButtonTable.h"
+#include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untDriver.h"
 #include "testbench/pages/device/TextPrinting.h"
 
@@ -78,6 +79,7 @@ TfmTestEncoding::TfmTestEncoding(QWidget *owner) : TMemoPrintPage(owner)
     setObjectName(QStringLiteral("fmTestEncoding"));
     setWindowTitle(QStringLiteral("Кодировки"));
     QLayout *memo = CreateTextMemo(this);
+    SetTypedMaxLength(Memo, 4096);
     auto *font = new QHBoxLayout;
     seFontType = new QSpinBox(this);
     seFontType->setObjectName(QStringLiteral("seFontType"));

@@ -1,8 +1,13 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "testbench/frame/ControlHelpers.h"
 #include "testbench/frame/untConvert.h"
 
 namespace {
@@ -113,3 +118,31 @@ TEST(ConvertTest, CurrToStrDropsTrailingZerosAndGroups)
 }
 
 } // namespace
+
+// A memo's typed length: typing and pasting stop at the limit, a text set in
+// code is never cut.
+TEST(ControlHelpersTest, MemoLimitHoldsTypingAndPastingOnly)
+{
+    QPlainTextEdit memo;
+    SetTypedMaxLength(&memo, 5);
+    memo.show();
+    memo.setPlainText(QStringLiteral("abcdefgh"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("abcdefgh"));
+
+    memo.clear();
+    QTest::keyClicks(&memo, QStringLiteral("1234567"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("12345"));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("12345"));
+
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    QTest::keySequence(&memo, QKeySequence::Paste);
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("123xy"));
+
+    // A selection makes room for what replaces it.
+    memo.selectAll();
+    QTest::keyClicks(&memo, QStringLiteral("q"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("q"));
+}
