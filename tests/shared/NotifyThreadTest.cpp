@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSignalSpy>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -60,10 +59,13 @@ TEST(TNotifyThread, RunsTheCallbackOnceWithItselfAsSender)
 TEST(TNotifyThread, WithoutCallbackEndsAtOnce)
 {
     TNotifyThread t(nullptr);
-    QSignalSpy finished(&t, &QThread::finished);
+    // Counted atomically: the signal comes on the worker, and QThread::wait's
+    // ordering is not one the thread sanitizer can see.
+    std::atomic<int> finished{0};
+    QObject::connect(&t, &QThread::finished, &t, [&] { ++finished; }, Qt::DirectConnection);
     t.Resume();
     EXPECT_TRUE(t.wait(5000));
-    EXPECT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_TRUE(WaitFor([&] { return finished.load() == 1; }));
 }
 
 TEST(TNotifyThread, FreeingARunningThreadSetsTerminatedAndWaits)
