@@ -97,6 +97,12 @@ int EmulatedRegister::AcceptedMarkingCodes() const
     return FMarkingAccepted;
 }
 
+QByteArray EmulatedRegister::LastCheckTlv() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FMarkingCheckTlv;
+}
+
 void EmulatedRegister::SetBarcodeFromHex(bool fromHex)
 {
     std::lock_guard<std::mutex> lock(FLock);
@@ -186,8 +192,10 @@ int EmulatedRegister::CheckItemBarcode(KelvoState &state)
     const int status = state.ItemStatus;
     if (code.isEmpty() || !((status >= 1 && status <= 6) || status == 255))
         return E_PARAM;
-    if (!state.TLVDataHex.trimmed().isEmpty() && HexToStr(TextToAnsi(state.TLVDataHex)).isEmpty())
+    const QByteArray extra = HexToStr(TextToAnsi(state.TLVDataHex));
+    if (!state.TLVDataHex.trimmed().isEmpty() && extra.isEmpty())
         return E_PARAM;
+    FMarkingCheckTlv = extra;
     ReportCheck(state);
     FMarkingChecked = true;
     FMarkingCheckState = FMarkingResult.serverError == 0 ? 4 : 2;

@@ -361,6 +361,8 @@ public:
     void SetMarkingCheckResult(const MarkingCheckResult &result);
     void SetMarkingWorkStatus(const MarkingWorkStatus &status);
     int AcceptedMarkingCodes() const;
+    // The item's extra tags (TLVDataHex) the last check came with.
+    QByteArray LastCheckTlv() const;
     void SetBarcodeFromHex(bool fromHex);
 
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
@@ -579,6 +581,7 @@ private:
     bool FMarkingChecked = false; // a checked code waits to be accepted or declined
     int FMarkingSaved = 0;        // check results kept
     int FMarkingAccepted = 0;     // codes in the sales notification
+    QByteArray FMarkingCheckTlv;
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and
