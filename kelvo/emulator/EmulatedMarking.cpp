@@ -58,7 +58,7 @@ void Recognise(const QByteArray &code, int &kind, int &subKind)
         case 8: kind = KindEAN8; return;
         case 13: kind = KindEAN13; return;
         case 14: kind = KindITF14; return;
-        default: return;
+        default: break;
         }
     }
     if (code.size() < 18 || !code.startsWith("01") || !AllDigits(code.mid(2, 14)) || code.mid(16, 2) != "21")
