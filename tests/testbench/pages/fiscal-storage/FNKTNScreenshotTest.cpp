@@ -32,7 +32,7 @@ TEST_F(FNKTNScreenshotTest, CheckPageIsTidy)
     page.resize(900, 640);
     page.show();
     Click(Button(page, "btnFNCheckItemBarcode"));
-    ASSERT_FALSE(page.memResult->toPlainText().isEmpty()) << Driver().ResultCode << " " << QString(Driver().ResultCodeDescription).toStdString() << Driver().ECROutput.operator QString().toStdString();
+    ASSERT_FALSE(page.memResult->toPlainText().isEmpty()) << "result " << Driver().ResultCode;
     SaveAndCheckLayout(page, {900, 640});
 }
 
