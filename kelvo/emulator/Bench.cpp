@@ -330,6 +330,7 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
         return KELVO_E_NOLINK;
     }
     reg->SetVlnFromBin(FVlnFromBin);
+    reg->SetBarcodeFromHex(FBarcodeFromHex);
     return reg->execute(op, state, FTextValue);
 }
 
@@ -344,6 +345,10 @@ void EmulatorDevice::propertyWritten(KelvoProp prop, const QVariant &)
         FVlnFromBin = true;
     else if (prop == KelvoProp::TagValueVLN)
         FVlnFromBin = false;
+    else if (prop == KelvoProp::BarcodeHex)
+        FBarcodeFromHex = true;
+    else if (prop == KelvoProp::BarCode)
+        FBarcodeFromHex = false;
 }
 
 std::shared_ptr<Device> CreateDefaultDevice()

@@ -113,4 +113,5 @@ private:
     // Of the two values of a table field, the one written last counts.
     bool FTextValue = false;
     bool FVlnFromBin = false;
+    bool FBarcodeFromHex = false;
 };

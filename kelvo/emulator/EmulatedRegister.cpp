@@ -352,6 +352,10 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunGraphics(op, state))
             return *code;
+        if (const auto code = RunMarking(op, state))
+            return *code;
+        if (const auto code = RunNotifications(op, state))
+            return *code;
         if (const auto code = RunFiscalStorage(op, state))
             return *code;
         if (const auto code = RunMaintenance(op, state))
@@ -507,9 +511,13 @@ int EmulatedRegister::ModelParamByIndex(KelvoState &state)
 
 namespace {
 
-// A number in count little-endian bytes, when it fits in them.
+// A number in count little-endian bytes, when it fits in them; count 0 (no
+// TagValueLength written) takes as few bytes as hold it.
 bool FixedLe(uint64_t value, int count, QByteArray &bytes)
 {
+    if (count == 0)
+        for (count = 1; count < 8 && value >> (8 * count) != 0; ++count) {
+        }
     if (count < 1 || count > 8 || (count < 8 && value >> (8 * count)) != 0)
         return false;
     bytes = Le(value, count);
@@ -519,7 +527,7 @@ bool FixedLe(uint64_t value, int count, QByteArray &bytes)
 // FVLN: the count of decimals in the first byte, the digits after it.
 bool Fvln(double value, int length, QByteArray &bytes)
 {
-    if (!std::isfinite(value) || value < 0 || length < 2 || length > 8)
+    if (!std::isfinite(value) || value < 0 || (length != 0 && (length < 2 || length > 8)))
         return false;
     for (int decimals = 0; decimals <= 8; ++decimals) {
         const double scaled = value * std::pow(10.0, decimals);
@@ -528,7 +536,7 @@ bool Fvln(double value, int length, QByteArray &bytes)
         const double rounded = std::round(scaled);
         if (std::fabs(scaled - rounded) <= 1e-9 * std::max(1.0, rounded) || decimals == 8) {
             QByteArray digits;
-            if (!FixedLe(uint64_t(rounded), length - 1, digits))
+            if (!FixedLe(uint64_t(rounded), length == 0 ? 0 : length - 1, digits))
                 return false;
             bytes = QByteArray(1, char(decimals)) + digits;
             return true;

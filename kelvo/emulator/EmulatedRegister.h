@@ -15,6 +15,7 @@
 
 #include "kelvo/KelvoState.h"
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "kelvo/emulator/EmulatedNotifications.h"
 #include "kelvo/emulator/EmulatedReceipt.h"
 
 // One field of a device table.
@@ -191,6 +192,25 @@ struct IBMPrinterStatus
     int sessionNumber = 0;
 };
 
+// What the fiscal storage answers to a marking-code check (and to a send,
+// which checks the code too); tests set it. TLVDataHex carries answerHex.
+struct MarkingCheckResult
+{
+    int localResult = 3; // CheckItemLocalResult, -1: no result
+    int localError = 0;
+    int markingType2 = 2;
+    int serverError = 0; // KMServerErrorCode: 0, 32 or -1 (no online check)
+    int checkingStatus = 15;
+    QString answerHex;
+};
+
+// The marking-code work status beside the counts the storage keeps.
+struct MarkingWorkStatus
+{
+    int commandFlags = 15;
+    int storageSize = 0; // 0 to 3
+};
+
 class EmulatedRegister
 {
 public:
@@ -331,6 +351,19 @@ public:
     // The fiscal storage's documents, exchange and service state
     // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
     void WithFiscalStorage(const std::function<void(EmulatedFiscalStorage &)> &f);
+    // The storage's marking notifications (EmulatedNotifications.cpp); runs f
+    // under the register's lock.
+    void WithNotifications(const std::function<void(EmulatedNotificationStore &)> &f);
+
+    // Marking codes (EmulatedMarking.cpp): the check's answer, the work
+    // status, the product codes sent (tag 1162 of the item or alone), and
+    // which of BarcodeHex and BarCode the driver wrote last.
+    void SetMarkingCheckResult(const MarkingCheckResult &result);
+    void SetMarkingWorkStatus(const MarkingWorkStatus &status);
+    int AcceptedMarkingCodes() const;
+    // The item's extra tags (TLVDataHex) the last check came with.
+    QByteArray LastCheckTlv() const;
+    void SetBarcodeFromHex(bool fromHex);
 
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
     // the drawer in kopecks.
@@ -482,6 +515,18 @@ private:
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
+    // EmulatedMarking.cpp: nullopt for other ops.
+    std::optional<int> RunMarking(KelvoOp op, KelvoState &state);
+    QByteArray MarkingCode(const KelvoState &state) const;
+    int SendItemCodeData(KelvoState &state);
+    int SendItemBarcode(KelvoState &state);
+    int CheckItemBarcode(KelvoState &state);
+    void ReportCheck(KelvoState &state) const;
+    int TagAsTlv(KelvoState &state);
+
+    // EmulatedNotifications.cpp: reading and confirming notifications, the
+    // exchange status in step with them; nullopt for other ops.
+    std::optional<int> RunNotifications(KelvoOp op, KelvoState &state);
 
     // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
     std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
@@ -526,6 +571,17 @@ private:
     FNRegistration FFNLast;
 
     EmulatedFiscalStorage FFiscalStorage;
+    EmulatedNotificationStore FNotifications;
+
+    // Marking codes.
+    MarkingCheckResult FMarkingResult;
+    MarkingWorkStatus FMarkingStatus;
+    bool FBarcodeFromHex = false;
+    int FMarkingCheckState = 1;   // MCCheckStatus
+    bool FMarkingChecked = false; // a checked code waits to be accepted or declined
+    int FMarkingSaved = 0;        // check results kept
+    int FMarkingAccepted = 0;     // codes in the sales notification
+    QByteArray FMarkingCheckTlv;
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and

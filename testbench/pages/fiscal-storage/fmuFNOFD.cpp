@@ -53,6 +53,24 @@ QString MessageStateToStr(int Value)
     return ValueToText(MessageStateTexts, Value, "неизвестное значение");
 }
 
+void AddKMServerExchangeStatus(TReportLines &report)
+{
+    TDriver &d = Driver();
+    d.Check(d.FNGetKMServerExchangeStatus());
+    const int state = d.MessageState;
+    report.AddText(QStringLiteral("Состояние передачи уведомлений   : ") + QString::number(state) + QStringLiteral(", ")
+                   + MessageStateToStr(state));
+    report.AddText(QStringLiteral("Количество уведомлений в очереди : ") + QString::number(d.MessageCount));
+    report.AddText(QStringLiteral("Номер текущего уведомления       : ") + QString::number(d.MessageNumber));
+    const TDateTime when = d.Date + d.Time;
+    if (when != 0)
+        report.AddText(QStringLiteral("Дата и время текущего уведомления: ") + DateTimeToStr(when));
+    else
+        report.AddText(QStringLiteral("Дата и время текущего уведомления: на все уведомления получена квитанция"));
+    report.AddText(QStringLiteral("Заполн. обл. хранения уведомлений  : ") + QString::number(d.FreeMemorySize)
+                   + QLatin1Char('%'));
+}
+
 // Column by column, three to a column.
 const TButtonRow<TfmFNOFD> Buttons[] = {
     {"btnFNGetInfoExchangeStatus", "Получить статус инф. обмена", "FNGetInfoExchangeStatus",
@@ -156,20 +174,8 @@ void TfmFNOFD::btnFNGetOFDTicketByDocNumberClick()
 
 void TfmFNOFD::btnFNGetKMServerExchangeStatusClick()
 {
-    RunChecked(&TKelvo::FNGetKMServerExchangeStatus);
-    TDriver &d = Driver();
-    const int state = d.MessageState;
-    AddText(QStringLiteral("Состояние передачи уведомлений   : ") + QString::number(state) + QStringLiteral(", ")
-            + MessageStateToStr(state));
-    AddText(QStringLiteral("Количество уведомлений в очереди : ") + QString::number(d.MessageCount));
-    AddText(QStringLiteral("Номер текущего уведомления       : ") + QString::number(d.MessageNumber));
-    const TDateTime when = d.Date + d.Time;
-    if (when != 0)
-        AddText(QStringLiteral("Дата и время текущего уведомления: ") + DateTimeToStr(when));
-    else
-        AddText(QStringLiteral("Дата и время текущего уведомления: на все уведомления получена квитанция"));
-    AddText(QStringLiteral("Заполн. обл. хранения уведомлений  : ") + QString::number(d.FreeMemorySize)
-            + QLatin1Char('%'));
+    Memo->clear();
+    AddKMServerExchangeStatus(*this);
 }
 
 void TfmFNOFD::btnFNPrintOperatorConfirmClick()

@@ -35,5 +35,9 @@ private:
 
 QString MessageStateToStr(int Value);
 
+// The notification-exchange report of the marking server: the status query
+// (checked) and its five lines, for every page that shows it.
+void AddKMServerExchangeStatus(TReportLines &report);
+
 // The exchange service on this computer.
 extern const char *const ExchangeServiceName;
