@@ -24,7 +24,9 @@ QByteArray ReadFileData(const QString &FileName)
 void WriteFileData(const QString &FileName, const QByteArray &Data)
 {
     QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Data) != Data.size() || !f.commit())
+    // Unbuffered, so that a short write (a full disk) is seen here and the
+    // new file is dropped instead of replacing the old one half written.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(Data) != Data.size() || !f.commit())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
 }
 
