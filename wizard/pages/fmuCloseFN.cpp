@@ -81,7 +81,6 @@ void TfmCloseFN::PageShow()
 void TfmCloseFN::ReadCloseRecord()
 {
     TKelvo &d = Driver();
-    TDisconnectOnExit disconnect(d);
     TBrennCloseFNRec &r = FBrennParams;
     r.Address = ReadTableStr(18, 1, 9).trimmed();
     r.PayPlace = ReadTableStr(18, 1, 14).trimmed();
@@ -104,8 +103,10 @@ void TfmCloseFN::ReadCloseRecord()
 void TfmCloseFN::btnSaveBrennClick()
 {
     // A failed read raises here, and nothing is written.
-    if (!FRecordRead)
+    if (!FRecordRead) {
+        TDisconnectOnExit disconnect(Driver());
         ReadCloseRecord();
+    }
     QString name = BrennFileName(3, FBrennParams.KKTSerial, FBrennParams.DateTime.date(), edtBrennFactoryCode->text());
     if (SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
         SaveCloseFNReport(FBrennParams, name);
