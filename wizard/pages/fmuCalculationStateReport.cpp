@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
+#include "wizard/pages/fmuFiscalizationBefore.h"
 #include "wizard/pages/fmuSelectWorkType.h"
 #include "wizard/registration/untDriver.h"
 
@@ -18,7 +19,7 @@ TfmCalculationStateReport::TfmCalculationStateReport(QWidget *parent) : TParamPa
 
     QLabel *label = MakeLabel(QStringLiteral("Нажмите \"Далее\" чтобы распечатать отчет о состоянии расчетов"), this);
     label->setObjectName(QStringLiteral("lbl1"));
-    label->setWordWrap(true);
+    KeepWrappedLines(label, 488);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 24, 40, 12);
     layout->addWidget(label);

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
+#include "wizard/pages/fmuFiscalizationBefore.h"
 #include "wizard/pages/fmuSelectWorkType.h"
 #include "wizard/registration/untDriver.h"
 
@@ -33,6 +34,7 @@ TfmCloseFN::TfmCloseFN(QWidget *parent) : TParamPage(parent)
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(24, 16, 24, 12);
+    layout->setVerticalSpacing(12);
     layout->addWidget(lblStatus, 0, 0, 1, 2);
     layout->addWidget(lblBrennFactoryCode, 1, 0);
     layout->addWidget(edtBrennFactoryCode, 1, 1);
@@ -51,6 +53,14 @@ void TfmCloseFN::ShowCustomerControls(bool AVisible)
     btnSaveBrenn->setVisible(AVisible);
 }
 
+void TfmCloseFN::SetStatus(const QString &AText, const QColor &AColor)
+{
+    SetLabelColor(lblStatus, AColor);
+    lblStatus->setText(AText);
+    // The device's text may be long: the label keeps room for all its lines.
+    KeepWrappedLines(lblStatus, 468);
+}
+
 void TfmCloseFN::PageShow()
 {
     ShowCustomerControls(false);
@@ -62,13 +72,12 @@ void TfmCloseFN::PageShow()
     // The press of "Далее >" that led here was the confirmation.
     const int code = d.FNCloseFiscalMode();
     if (code != 0) {
-        SetLabelColor(lblStatus, Qt::red);
-        lblStatus->setText(QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(code) + QStringLiteral(", ")
-                           + QString(d.ResultCodeDescription));
+        SetStatus(QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(code) + QStringLiteral(", ")
+                      + QString(d.ResultCodeDescription),
+                  Qt::red);
         return;
     }
-    SetLabelColor(lblStatus, Qt::black);
-    lblStatus->setText(QStringLiteral("Архив ФН успешно закрыт "));
+    SetStatus(QStringLiteral("Архив ФН успешно закрыт "), Qt::black);
     if (!Controller().BrennMode)
         return;
     FBrennParams.DocNumber = d.DocumentNumber;

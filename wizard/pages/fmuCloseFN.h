@@ -3,6 +3,7 @@
 #include "wizard/frame/ParamPages.h"
 #include "wizard/registration/BrennFile.h"
 
+class QColor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,7 @@ public:
 
 private:
     void ShowCustomerControls(bool AVisible);
+    void SetStatus(const QString &AText, const QColor &AColor);
     // The closing record's fields that the device holds after the closing.
     void ReadCloseRecord();
     // True once the record is complete; a closing cannot be repeated, so a

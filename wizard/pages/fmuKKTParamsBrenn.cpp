@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
+#include "wizard/pages/fmuFiscalizationBefore.h"
 #include "wizard/pages/fmuCheckStatus.h"
 #include "wizard/pages/fmuOpenRegParamsBrenn.h"
 #include "wizard/registration/BrennFile.h"
@@ -36,7 +37,7 @@ TfmKKTParamsBrenn::TfmKKTParamsBrenn(QWidget *parent) : TParamPage(parent)
     cbbModelFN->setCurrentIndex(0);
     lbl1 = MakeLabel(QStringLiteral("Нажмите \"Далее\", чтобы сохранить параметры ФР"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setWordWrap(true);
+    KeepWrappedLines(lbl1, 420);
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(40, 24, 40, 12);

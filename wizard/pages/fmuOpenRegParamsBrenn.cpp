@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
+#include "wizard/pages/fmuFiscalizationBefore.h"
 #include "wizard/pages/fmuRegParamsBrenn.h"
 #include "wizard/registration/BrennFile.h"
 #include "wizard/registration/untDriver.h"
@@ -20,7 +21,7 @@ TfmOpenRegParamsBrenn::TfmOpenRegParamsBrenn(QWidget *parent) : TParamPage(paren
 
     lbl2 = MakeLabel(QStringLiteral("Нажмите \"Далее\", чтобы выбрать файл с параметрами регистрации"), this);
     lbl2->setObjectName(QStringLiteral("lbl2"));
-    lbl2->setWordWrap(true);
+    KeepWrappedLines(lbl2, 420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 24, 40, 12);
     layout->addWidget(lbl2);
