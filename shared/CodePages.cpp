@@ -1,5 +1,6 @@
 #include "shared/CodePages.h"
 
+#include <QStringDecoder>
 #include <array>
 
 namespace {
@@ -177,4 +178,14 @@ QString AnsiFileToText(const QByteArray &data)
     if (data.startsWith(kUtf8Bom))
         return QString::fromUtf8(data.mid(kUtf8Bom.size()));
     return AnsiToText(data);
+}
+
+QString TextFileToText(const QByteArray &data)
+{
+    const bool le = data.startsWith("\xFF\xFE");
+    if (le || data.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return decoder.decode(data.mid(2));
+    }
+    return AnsiFileToText(data);
 }

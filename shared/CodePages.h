@@ -34,3 +34,6 @@ bool IsAnsiText(const QString &text);
 // UTF-8 BOM selects UTF-8, anything else is windows-1251).
 QByteArray TextToAnsiFile(const QString &text);
 QString AnsiFileToText(const QByteArray &data);
+// As AnsiFileToText, for files that other programs prepare: a UTF-16
+// byte-order mark (either order) is accepted as well.
+QString TextFileToText(const QByteArray &data);

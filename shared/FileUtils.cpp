@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -18,6 +19,15 @@ QByteArray ReadFileData(const QString &FileName)
     if (f.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Stream read error"));
     return data;
+}
+
+void WriteFileData(const QString &FileName, const QByteArray &Data)
+{
+    QSaveFile f(FileName);
+    // Unbuffered, so that a short write (a full disk) is seen here and the
+    // new file is dropped instead of replacing the old one half written.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(Data) != Data.size() || !f.commit())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
 }
 
 std::optional<QByteArray> ReadSmallFile(const QString &FileName, qint64 limit)

@@ -20,8 +20,19 @@ public:
     using Exception::Exception;
 };
 
+// A file that cannot be created or written: "Cannot create file \"<name>\". <reason>".
+class EFCreateError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // The whole content of the file, opened read-only; empty for an empty file.
 QByteArray ReadFileData(const QString &FileName);
+
+// Replaces the file with Data in one step: a failed write leaves an older
+// file whole and raises EFCreateError.
+void WriteFileData(const QString &FileName, const QByteArray &Data);
 
 // A small settings file (locale.ini and the like): its content when it is a
 // regular file of at most limit bytes; nothing when it is missing, and

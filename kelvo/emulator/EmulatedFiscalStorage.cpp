@@ -761,6 +761,7 @@ int EmulatedFiscalStorage::CloseFiscalMode(KelvoState &state)
     PrintHead(QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"), doc);
     state.DocumentNumber = int(doc.number);
     state.FiscalSign = int(doc.fiscalSign);
+    state.FiscalSignAsString = QString::number(doc.fiscalSign);
     FLifeState = (FLifeState & ~FS_LIFE_FISCAL_OPEN) | FS_LIFE_FISCAL_CLOSED;
     if (!FirstUnconfirmed())
         FLifeState |= FS_LIFE_DATA_SENT;

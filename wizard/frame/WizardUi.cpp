@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
+#include "wizard/registration/BrennFile.h"
 
 QString AppTitle()
 {
@@ -152,7 +153,7 @@ QString DefaultSysAdminPassword()
 
 QString ExpectedTaxOfficeURL()
 {
-    return WizardSetting(QStringLiteral("TaxOfficeURL"), QStringLiteral("www.tax-service.example"));
+    return BrennTaxOfficeURL();
 }
 
 QString PreferredOFDName()

@@ -2,10 +2,16 @@
 
 #include "wizard/frame/ParamPages.h"
 
-// "Закрытие архива ФН": not built yet; it keeps its place in the page list.
+class QLineEdit;
+
+// The cashier who closes the archive, written as the administrator's name.
 class TfmBeforeCloseFN : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmBeforeCloseFN(QWidget *parent = nullptr);
+
+    void Next() override;
+
+    QLineEdit *edtCashier = nullptr;
 };

@@ -2,10 +2,12 @@
 
 #include "wizard/frame/ParamPages.h"
 
-// "Отчет о текущем состоянии расчетов": not built yet; it keeps its place in the page list.
+// Prints the fiscal storage's report on the current state of settlements.
 class TfmCalculationStateReport : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmCalculationStateReport(QWidget *parent = nullptr);
+
+    void Next() override;
 };

@@ -19,12 +19,12 @@ namespace {
 
 TNowFunction FNow = nullptr;
 
-QDateTime Now()
+} // namespace
+
+QDateTime WizardNow()
 {
     return FNow ? FNow() : QDateTime::currentDateTime();
 }
-
-} // namespace
 
 void SetNowFunction(TNowFunction now)
 {
@@ -113,7 +113,7 @@ void TfmCheckStatus::UpdateState()
         CheckDriverResult(d.GetECRStatus());
 
         const QDateTime kkt = TDateTimeToDateTime(double(d.Date) + double(d.Time));
-        const QDateTime pc = Now();
+        const QDateTime pc = WizardNow();
         lblTimeKKT->setText(DateTimeText(kkt));
         lblTimePC->setText(DateTimeText(pc));
         const qint64 diff = qAbs(kkt.secsTo(pc));
@@ -175,7 +175,7 @@ void TfmCheckStatus::btnSyncDateTimeClick()
 {
     TKelvo &d = Driver();
     try {
-        const TDateTime now = DateTimeToTDateTime(Now());
+        const TDateTime now = DateTimeToTDateTime(WizardNow());
         d.Date = now;
         d.Time = now;
         CheckDriverResult(d.SetDate());

@@ -67,3 +67,4 @@ QString TimeDiffText(qint64 Seconds);
 // The computer's clock; tests pin it.
 using TNowFunction = QDateTime (*)();
 void SetNowFunction(TNowFunction now);
+QDateTime WizardNow();

@@ -21,9 +21,14 @@ QFont SlipFont(int pointSize)
 
 void KeepWrappedLines(QLabel *label)
 {
+    KeepWrappedLines(label, ReportPageMinWidth);
+}
+
+void KeepWrappedLines(QLabel *label, int width)
+{
     label->setWordWrap(true);
-    label->setMinimumWidth(ReportPageMinWidth);
-    label->setMinimumHeight(label->heightForWidth(ReportPageMinWidth));
+    label->setMinimumWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
 }
 
 QPlainTextEdit *MakeSlipMemo(QWidget *parent, int pointSize)

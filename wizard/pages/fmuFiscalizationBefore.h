@@ -27,5 +27,7 @@ QFont SlipFont(int pointSize);
 // for its lines at that width.
 inline constexpr int ReportPageMinWidth = 460;
 void KeepWrappedLines(QLabel *label);
+// The same for a page narrower than the report pages.
+void KeepWrappedLines(QLabel *label, int width);
 // A read-only report memo: fixed pitch, no wrapping, vertical scroll bar.
 QPlainTextEdit *MakeSlipMemo(QWidget *parent, int pointSize);

@@ -16,6 +16,7 @@
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuFinalMessage.h"
 #include "wizard/pages/fmuFiscalizationBefore.h"
+#include "wizard/registration/BrennFile.h"
 #include "wizard/registration/RegParams.h"
 #include "wizard/registration/untDriver.h"
 
@@ -49,11 +50,15 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *parent) : TParamPage(parent)
     btnSave = button(QStringLiteral("Сохранить..."), "btnSave");
     layout->addWidget(btnPrintReceipt);
     layout->addWidget(btnSave);
+    btnSaveBrenn = button(QStringLiteral("Сохранить в формате Brenn..."), "btnSaveBrenn");
+    btnSaveBrenn->hide();
+    layout->addWidget(btnSaveBrenn);
     lbl3 = label(QStringLiteral("Для продолжения нажмите \"Далее\""), "lbl3");
     layout->addWidget(lbl3);
 
     connect(btnPrintReceipt, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnPrintReceiptClick(); }); });
     connect(btnSave, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnSaveClick(); }); });
+    connect(btnSaveBrenn, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnSaveBrennClick(); }); });
 }
 
 void TfmFiscalizationInfo::PageShow()
@@ -63,9 +68,12 @@ void TfmFiscalizationInfo::PageShow()
     lbl1->clear();
     btnPrintReceipt->setEnabled(false);
     btnSave->setEnabled(false);
+    btnSaveBrenn->setEnabled(false);
+    btnSaveBrenn->setVisible(Controller().BrennMode);
     ReadResult();
     btnPrintReceipt->setEnabled(true);
     btnSave->setEnabled(true);
+    btnSaveBrenn->setEnabled(true);
 }
 
 void TfmFiscalizationInfo::ReadResult()
@@ -149,6 +157,14 @@ void TfmFiscalizationInfo::btnSaveClick()
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(ReportFileBytes()) < 0 || !file.commit())
         throw Exception(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(name, file.errorString()));
+}
+
+void TfmFiscalizationInfo::btnSaveBrennClick()
+{
+    const TRegParams &p = Controller().RegParams;
+    QString name = BrennFileName(p.DocType, p.KKTSerial, p.DateTime.date(), p.BrennFactoryCode);
+    if (SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+        SaveRegistrationReport(p, name);
 }
 
 void TfmFiscalizationInfo::Next()

@@ -19,6 +19,7 @@ public:
     void Next() override;
     void btnPrintReceiptClick();
     void btnSaveClick();
+    void btnSaveBrennClick();
 
     // The file "Сохранить..." writes: the memo's lines, each ending in CR LF.
     QByteArray ReportFileBytes() const;
@@ -29,6 +30,7 @@ public:
     QPlainTextEdit *Memo = nullptr;
     QPushButton *btnPrintReceipt = nullptr;
     QPushButton *btnSave = nullptr;
+    QPushButton *btnSaveBrenn = nullptr;
     TSlip FSlip{TSlip::DefaultWidth};
 
     // Tries per printed line while the printer answers busy, and the pause.

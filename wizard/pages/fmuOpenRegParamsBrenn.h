@@ -2,10 +2,16 @@
 
 #include "wizard/frame/ParamPages.h"
 
-// "Открыть файл с парметрами (Brenn)": not built yet; it keeps its place in the page list.
+class QLabel;
+
+// The customer's registration-parameter file read into the registration data.
 class TfmOpenRegParamsBrenn : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmOpenRegParamsBrenn(QWidget *parent = nullptr);
+
+    void Next() override;
+
+    QLabel *lbl2 = nullptr;
 };
