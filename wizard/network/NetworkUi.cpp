@@ -101,6 +101,8 @@ void TNetParamsPage::PlaceRows(int FirstRow)
         FGrid->addWidget(edit, row++, 1, Qt::AlignLeft);
     }
     UpdateEnabled();
+    // The smallest window still shows every row whole.
+    setMinimumSize(layout()->sizeHint());
 }
 
 void TNetParamsPage::UpdateEnabled()

@@ -16,12 +16,14 @@ TfmCheckLAN::TfmCheckLAN(QWidget *parent, const char *Name, const QString &Capti
     setObjectName(QString::fromLatin1(Name));
     setWindowTitle(Caption);
     SetDesignSize(500, 220);
+    // Room for the longest outcome text, wrapped.
+    setMinimumSize(460, 200);
 
     lblStatus = MakeLabel(QStringLiteral("Подключение..."), this, 12, true);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setWordWrap(true);
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblStatus->setMinimumHeight(QFontMetrics(lblStatus->font()).lineSpacing() * 3 + 4);
+    lblStatus->setMinimumHeight(QFontMetrics(lblStatus->font()).lineSpacing() * 4 + 4);
     btnStart = new QPushButton(QStringLiteral("Повторить"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));
     btnStop = new QPushButton(QStringLiteral("Остановить"), this);

@@ -16,6 +16,8 @@ TfmOFDExchangeState::TfmOFDExchangeState(QWidget *parent) : TParamPage(parent)
     setObjectName(QStringLiteral("fmOFDExchangeState"));
     setWindowTitle(QStringLiteral("Проверка отправки данных в ОФД"));
     SetDesignSize(500, 220);
+    // Room for the longest outcome text, wrapped.
+    setMinimumSize(460, 200);
 
     lblInfo = MakeLabel(QString(), this, 12, true);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -24,7 +26,7 @@ TfmOFDExchangeState::TfmOFDExchangeState(QWidget *parent) : TParamPage(parent)
     lblInfo->setMinimumHeight(QFontMetrics(lblInfo->font()).lineSpacing() * 2 + 4);
     btnRefresh = new QPushButton(QStringLiteral("Обновить состояние"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setMinimumHeight(28);
+    btnRefresh->setMinimumSize(170, 28);
     lblSerialEntered = MakeLabel(QStringLiteral("Дождитесь отправки всех документов в ОФД"), this, 10, false);
     lblSerialEntered->setObjectName(QStringLiteral("lblSerialEntered"));
     lblSerialEntered->hide();

@@ -16,6 +16,7 @@ TfmSelectNetType::TfmSelectNetType(QWidget *parent) : TParamPage(parent)
     SetDesignSize(516, 215);
     listBox = MakeChoiceList(this, {QStringLiteral("Ethernet"), QStringLiteral("WiFi"), QStringLiteral("RNDIS")});
     listBox->move(40, 40);
+    setMinimumSize(listBox->width() + 16, listBox->y() + listBox->height() + 8);
     connect(listBox, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
 }
 
