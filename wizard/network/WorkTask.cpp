@@ -215,7 +215,9 @@ void TCheckLANWorkTask::SetDhcpWaitTiming(int LimitMs, int PeriodMs)
 
 void TCheckLANWorkTask::Execute()
 {
-    // The factory belongs to the window thread.
+    // The previous run may still read the device; the factory belongs to
+    // the window thread.
+    WaitForWorker();
     FPrivateDevice = NewPrivateDevice();
     TWorkThread::Execute();
 }
