@@ -179,11 +179,13 @@ bool Bench::HasServer(const QString &computerName) const
 
 std::shared_ptr<EmulatedRegister> Bench::At(const BenchConnection &connection) const
 {
-    std::lock_guard<std::mutex> lock(FLock);
-    for (const auto &entry : FDevices)
-        if (entry.first == connection)
-            return entry.second;
-    return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (const auto &entry : FDevices)
+            if (entry.first == connection)
+                return entry.second;
+    }
+    return connection.tcp ? AtNetworkAddress(connection) : nullptr;
 }
 
 std::shared_ptr<EmulatedRegister> Bench::Find(const KelvoState &state) const

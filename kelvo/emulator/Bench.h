@@ -92,6 +92,9 @@ public:
 
 private:
     Bench();
+    // A TCP connection nobody was placed at: the register whose network
+    // tables hold that address and port (EmulatedNetwork.cpp).
+    std::shared_ptr<EmulatedRegister> AtNetworkAddress(const BenchConnection &connection) const;
 
     mutable std::mutex FLock;
     int FSilenceMs = 0;

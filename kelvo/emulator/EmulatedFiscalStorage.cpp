@@ -874,8 +874,9 @@ void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<i
     }
     if (!tables.contains(16)) {
         DeviceTable net{QStringLiteral("Сетевые параметры"), 1, {}, {}};
-        net.fields = {intField("Статический IP", 1, 1), intField("Использовать DHCP DNS", 1, 1)};
-        const char *octets[] = {"IP адрес", "Маска подсети", "Шлюз", "DNS"};
+        // Field 2: the address state the device reports (10: it has its address).
+        net.fields = {intField("Статический IP", 1, 1), intField("Состояние IP адреса", 1, 255)};
+        const char *octets[] = {"IP адрес", "Шлюз", "Маска подсети", "DNS"};
         for (const char *name : octets)
             for (int i = 0; i < 4; ++i)
                 net.fields.append(intField(name, 1, 255));
@@ -886,9 +887,11 @@ void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<i
         const int ip[] = {192, 168, 137, 111};
         for (int i = 0; i < 4; ++i) {
             net.values[{1, 3 + i}] = ip[i];
-            net.values[{1, 7 + i}] = i < 3 ? 255 : 0;
+            net.values[{1, 7 + i}] = i < 3 ? ip[i] : 1;
+            net.values[{1, 11 + i}] = i < 3 ? 255 : 0;
         }
         net.values[{1, 1}] = 1;
+        net.values[{1, 2}] = 10;
         net.values[{1, 24}] = 1080;
         tables[16] = net;
     }

@@ -243,6 +243,7 @@ EmulatedRegister::EmulatedRegister()
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
     InitFiscalStorage();
     InitStatus();
+    InitNetwork();
 }
 
 int EmulatedRegister::execute(KelvoOp op, KelvoState &state, bool textValue)
@@ -304,6 +305,8 @@ int EmulatedRegister::CheckPassword(KelvoState &state, bool admin)
 
 int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
 {
+    if (const auto code = RunNetwork(op, state))
+        return *code;
     switch (op) {
     case KelvoOp::Connect:
     case KelvoOp::Disconnect:

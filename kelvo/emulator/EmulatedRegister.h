@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -372,6 +373,18 @@ public:
     void SetVlnFromBin(bool fromBin);
     int64_t CashInDrawer() const;
 
+    // The network interface (EmulatedNetwork.cpp): tables 16 (wired), 21
+    // (channel and TCP port) and 22 (Wi-Fi). While 16/1 is 0 the address
+    // state 16/2 answers `waitingState` until it has been read `reads` times
+    // (negative: never), then 10, and fields 3-6 hold `address`. Writing 0
+    // into 16/1 starts the wait again.
+    void SetDhcpLease(int reads, const std::array<int, 4> &address, int waitingState = 3);
+    // A register without a cable answers at no network address.
+    void SetNetworkCable(bool connected);
+    // The address ("a.b.c.d") and TCP port the tables hold, while the
+    // register has an address; the bench reaches it there.
+    std::optional<std::pair<QString, int>> NetworkPlacement() const;
+
     // Decimal point, service-centre password, resets, drawer, reboot,
     // presenter and account token (EmulatedRegisterMaintenance.cpp).
     // The service-centre password starts as the emulator's setting
@@ -528,6 +541,11 @@ private:
     // exchange status in step with them; nullopt for other ops.
     std::optional<int> RunNotifications(KelvoOp op, KelvoState &state);
 
+    // EmulatedNetwork.cpp: the address state on reads of table 16;
+    // nullopt lets the table operations run as usual.
+    void InitNetwork();
+    std::optional<int> RunNetwork(KelvoOp op, KelvoState &state);
+
     // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
     std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
     int SetPointPosition(KelvoState &state);
@@ -647,6 +665,14 @@ private:
     };
     QMap<int, ExchangeParams> FExchangeParams;
     IBMPrinterStatus FIBMStatus;
+
+    // The network interface.
+    int FDhcpReads = 2;
+    int FDhcpWaitingState = 3;
+    std::array<int, 4> FDhcpAddress{192, 168, 137, 111};
+    int FDhcpCount = 0;
+    bool FDhcpBound = false;
+    bool FNetworkCable = true;
 };
 
 // The register's tables as they are after InitTable.

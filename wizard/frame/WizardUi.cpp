@@ -77,6 +77,11 @@ QListWidget *MakeChoiceList(QWidget *parent, const QStringList &items)
     return list;
 }
 
+void CentreList(QWidget *list, QWidget *page)
+{
+    list->move(qMax(0, (page->width() - list->width()) / 2), list->y());
+}
+
 void SetChoiceItems(QListWidget *list, const QStringList &items)
 {
     list->clear();

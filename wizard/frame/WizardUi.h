@@ -29,6 +29,8 @@ QLabel *MakeLabel(const QString &text, QWidget *parent, int pointSize = 16, bool
 QListWidget *MakeChoiceList(QWidget *parent, const QStringList &items);
 // Replaces the items and sizes the list to them.
 void SetChoiceItems(QListWidget *list, const QStringList &items);
+// Centres a choice list in its page (the top stays).
+void CentreList(QWidget *list, QWidget *page);
 
 // Sets an edit's look for enabled (window colour) or read-only use
 // (button-face colour).

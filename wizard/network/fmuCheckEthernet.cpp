@@ -1,7 +1,6 @@
 #include "wizard/network/fmuCheckEthernet.h"
 
-TfmCheckEthernet::TfmCheckEthernet(QWidget *parent) : TParamPage(parent)
+TfmCheckEthernet::TfmCheckEthernet(QWidget *parent)
+    : TfmCheckLAN(parent, "fmCheckEthernet", QStringLiteral("Проверка связи по Ethernet"))
 {
-    setObjectName(QStringLiteral("fmCheckEthernet"));
-    setWindowTitle(QStringLiteral("Проверка связи по Ethernet"));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "wizard/frame/ParamPages.h"
+#include "wizard/network/fmuCheckLAN.h"
 
-// "Проверка связи по Ethernet": not built yet; it keeps its place in the page list.
-class TfmCheckEthernet : public TParamPage
+// The network check after the Ethernet settings.
+class TfmCheckEthernet : public TfmCheckLAN
 {
     Q_OBJECT
 public:

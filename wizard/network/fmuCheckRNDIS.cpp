@@ -1,7 +1,6 @@
 #include "wizard/network/fmuCheckRNDIS.h"
 
-TfmCheckRNDIS::TfmCheckRNDIS(QWidget *parent) : TParamPage(parent)
+TfmCheckRNDIS::TfmCheckRNDIS(QWidget *parent)
+    : TfmCheckLAN(parent, "fmCheckRNDIS", QStringLiteral("Проверка связи по RNDIS"))
 {
-    setObjectName(QStringLiteral("fmCheckRNDIS"));
-    setWindowTitle(QStringLiteral("Проверка связи по RNDIS"));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "wizard/frame/ParamPages.h"
+#include "wizard/network/fmuCheckLAN.h"
 
-// "Проверка связи по RNDIS": not built yet; it keeps its place in the page list.
-class TfmCheckRNDIS : public TParamPage
+// The network check after the RNDIS settings.
+class TfmCheckRNDIS : public TfmCheckLAN
 {
     Q_OBJECT
 public:

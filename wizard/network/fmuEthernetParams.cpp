@@ -1,7 +1,54 @@
 #include "wizard/network/fmuEthernetParams.h"
 
-TfmEthernetParams::TfmEthernetParams(QWidget *parent) : TParamPage(parent)
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "wizard/frame/Controller.h"
+#include "wizard/frame/IpAddressEdit.h"
+#include "wizard/network/fmuCheckEthernet.h"
+#include "wizard/registration/untDriver.h"
+
+TfmEthernetParams::TfmEthernetParams(QWidget *parent) : TNetParamsPage(parent, true)
 {
     setObjectName(QStringLiteral("fmEthernetParams"));
     setWindowTitle(QStringLiteral("Параметры Ethernet"));
+    SetDesignSize(500, 300);
+    lbl5 = AddHint(QStringLiteral("Введите настройки сети и нажмите \"Далее\""), "lbl5");
+    PlaceRows(0);
+    // Shown only: the DNS server is never written back.
+    ipDNS->setReadOnly(true);
+}
+
+void TfmEthernetParams::PageShow()
+{
+    ShowWiredTable();
+}
+
+void TfmEthernetParams::Next()
+{
+    TController &c = Controller();
+    const bool dhcp = chkDHCP->isChecked();
+    // Everything is checked before the first write: bad input writes nothing.
+    const int port = CheckedPort();
+    const TWiredAddress address = dhcp ? TWiredAddress{} : CheckedWiredAddress();
+
+    {
+        const TDisconnectOnExit disconnect(Driver());
+        WriteTableInt(21, 1, 3, 1);
+        WriteTableInt(21, 1, 6, 0);
+        if (dhcp) {
+            WriteTableInt(16, 1, 1, 0);
+            c.DHCP = true;
+        } else {
+            WriteTableInt(16, 1, 1, 1);
+            WriteWiredAddress(address);
+            c.DHCP = false;
+            c.IP = ipStatic->text();
+            c.TCPPort = port;
+        }
+        WriteTableInt(21, 1, 4, port);
+        WriteTableInt(21, 1, 9, 0);
+    }
+    c.NextPageClass = &TfmCheckEthernet::staticMetaObject;
+    ShowWritten(QStringLiteral("Ethernet"));
 }

@@ -1,11 +1,16 @@
 #pragma once
 
-#include "wizard/frame/ParamPages.h"
+#include "wizard/network/NetworkUi.h"
 
-// "Параметры Ethernet": not built yet; it keeps its place in the page list.
-class TfmEthernetParams : public TParamPage
+// The wired interface: DHCP or a static address, and the device's port.
+class TfmEthernetParams : public TNetParamsPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmEthernetParams(QWidget *parent = nullptr);
+
+    void PageShow() override;
+    void Next() override;
+
+    QLabel *lbl5 = nullptr;
 };

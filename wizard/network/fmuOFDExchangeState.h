@@ -2,10 +2,21 @@
 
 #include "wizard/frame/ParamPages.h"
 
-// "Проверка отправки данных в ОФД": not built yet; it keeps its place in the page list.
+class QLabel;
+class QPushButton;
+
+// Whether the device has sent all its documents to the fiscal data operator.
 class TfmOFDExchangeState : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmOFDExchangeState(QWidget *parent = nullptr);
+
+    void PageShow() override;
+    void Next() override;
+    void UpdateState();
+
+    QLabel *lblInfo = nullptr;
+    QPushButton *btnRefresh = nullptr;
+    QLabel *lblSerialEntered = nullptr;
 };

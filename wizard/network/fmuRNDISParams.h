@@ -1,11 +1,16 @@
 #pragma once
 
-#include "wizard/frame/ParamPages.h"
+#include "wizard/network/NetworkUi.h"
 
-// "Настройки подключения RNDIS": not built yet; it keeps its place in the page list.
-class TfmRNDISParams : public TParamPage
+// The network over the USB cable: always a static address.
+class TfmRNDISParams : public TNetParamsPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmRNDISParams(QWidget *parent = nullptr);
+
+    void PageShow() override;
+    void Next() override;
+
+    QLabel *lbl5 = nullptr;
 };

@@ -2,10 +2,20 @@
 
 #include "wizard/frame/ParamPages.h"
 
-// "Выберите тип подключения к ОФД": not built yet; it keeps its place in the page list.
+class QListWidget;
+
+// The cash register's network interface: Ethernet, Wi-Fi or RNDIS.
 class TfmSelectNetType : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmSelectNetType(QWidget *parent = nullptr);
+
+    void PageShow() override;
+    void Next() override;
+
+    QListWidget *listBox = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 };

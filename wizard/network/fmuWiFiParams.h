@@ -1,11 +1,20 @@
 #pragma once
 
-#include "wizard/frame/ParamPages.h"
+#include "wizard/network/NetworkUi.h"
 
-// "Настройки подключения WiFi": not built yet; it keeps its place in the page list.
-class TfmWiFiParams : public TParamPage
+// The Wi-Fi interface: network name, password, DHCP or static addresses.
+class TfmWiFiParams : public TNetParamsPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmWiFiParams(QWidget *parent = nullptr);
+
+    void PageShow() override;
+    void Next() override;
+
+    QLabel *lblSerial = nullptr;
+    QLineEdit *edtWiFiSSID = nullptr;
+    QLabel *lbl5 = nullptr;
+    QLineEdit *edtWiFiPass = nullptr;
+    QLabel *lbl6 = nullptr;
 };

@@ -25,11 +25,6 @@ QStringList BaseTasks()
 
 } // namespace
 
-void CentreList(QWidget *list, QWidget *page)
-{
-    list->move(qMax(0, (page->width() - list->width()) / 2), list->y());
-}
-
 TfmSelectWorkType::TfmSelectWorkType(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmSelectWorkType"));

@@ -22,6 +22,3 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 };
-
-// Centres a choice list in its page (the top stays).
-void CentreList(QWidget *list, QWidget *page);

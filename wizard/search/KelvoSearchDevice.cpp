@@ -29,10 +29,15 @@ void SetSearchDeviceFactory(TSearchDeviceFactory factory)
     Factory() = std::move(factory);
 }
 
+std::shared_ptr<Device> NewPrivateDevice()
+{
+    return Factory() ? Factory()() : nullptr;
+}
+
 TKelvoSearchDevice::TKelvoSearchDevice()
     : FBaudrates{115200, 4800, 230400, 460800, 921600, 57600, 19200, 9600, 38400, 2400}
 {
-    FDevice = std::make_unique<TKelvoDevice>(Factory() ? Factory()() : nullptr);
+    FDevice = std::make_unique<TKelvoDevice>(NewPrivateDevice());
     FDevice->OFDExchangeSuspended = true;
     FParams.Timeout = 600;
 }

@@ -24,6 +24,9 @@ public:
 // behind it; empty restores the emulated bench. Called on the window thread.
 using TSearchDeviceFactory = std::function<std::shared_ptr<Device>()>;
 void SetSearchDeviceFactory(TSearchDeviceFactory factory);
+// A device for a private instance (the network check's too): the factory's,
+// or null for the emulated bench.
+std::shared_ptr<Device> NewPrivateDevice();
 
 struct TSearchParamsRec
 {

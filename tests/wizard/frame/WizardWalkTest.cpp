@@ -376,8 +376,8 @@ TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
     EXPECT_EQ(int(Driver().BaudRate), 6);
     EXPECT_EQ(PageOf<TfmSelectWorkType>()->lblDevice->text(), QStringLiteral("ККТ-Эмулятор, зав. номер 0000000000"));
 
-    // The operator-link task writes the edited server; its network pages
-    // are not built yet: stand in for them.
+    // The operator-link task writes the edited server (the network pages
+    // have walks of their own).
     PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(5);
     ClickNext();
     ASSERT_EQ(w.PageIndex(), 5);
@@ -388,12 +388,6 @@ TEST_F(WizardWalkTest, ThroughTheSearchToTheEndAndBack)
     const int ofdTable = Register()->ModelParam(73).toInt();
     EXPECT_EQ(Register()->TableValue(ofdTable, 1, 1).toString(), QStringLiteral("new-server.ofd.example"));
     EXPECT_EQ(Register()->TableValue(ofdTable, 1, 2).toInt(), 7001);
-    Controller().NextPageClass = &TfmFinalMessage::staticMetaObject;
-    ClickNext();
-    ASSERT_EQ(w.PageIndex(), 17);
-    EXPECT_EQ(w.pnlTop->text(), QStringLiteral("Завершение"));
-    ClickPrev();
-    EXPECT_EQ(w.PageIndex(), 11);
     ClickPrev();
     EXPECT_EQ(w.PageIndex(), 5);
     ClickPrev();
