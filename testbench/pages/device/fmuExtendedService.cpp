@@ -74,7 +74,7 @@ const TServiceRow Rows[] = {
     {"btnFNOSUSupport", "Поддержка ФН-ом ОСУ:", nullptr, 0, 0, nullptr, &TfmExtendedService::btnFNOSUSupportClick},
 };
 
-constexpr int RowsPerColumn = 9;
+constexpr int RowsPerColumn = 16;
 
 QByteArray CommandBytes(const char *hex)
 {
@@ -203,8 +203,10 @@ TfmExtendedService::TfmExtendedService(QWidget *owner) : TPage(owner)
     besideButton("btnSetLogging", cbLogSettings);
     besideButton("btnGetFwVersion", edtFwVersion);
     besideButton("btnFNOSUSupport", edtOSUSupport);
-    grid->setColumnMinimumWidth(2, 200);
-    grid->setColumnStretch(3, 1);
+    // Room for the longest answer text.
+    grid->setColumnMinimumWidth(1, edtOSUSupport->fontMetrics().horizontalAdvance(
+                                       OsuSupportValueToString(0)) + 16);
+    grid->setColumnStretch(2, 1);
     grid->setRowStretch(RowsPerColumn, 1);
 
     CreateTools();
