@@ -214,6 +214,22 @@ TEST_F(ExtendedServicePageTest, BoardFirmwareVersionDropsTwoBytesAndTrims)
     EXPECT_EQ(page.edtOSUSupport->text(), "kept");
 }
 
+TEST_F(ExtendedServicePageTest, ServicePasswordSettingIsKeptProtected)
+{
+    EXPECT_EQ(ServiceWritePassword(), EmulatedRegister::DefaultServicePassword);
+    SetServiceWritePassword(918273);
+    EXPECT_EQ(ServiceWritePassword(), 918273);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(TestBenchParamKey()));
+    const QByteArray stored = reg.ReadBinaryData("ServicePassword");
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains("918273"));
+    // A value that does not open gives the default.
+    ASSERT_TRUE(reg.OpenKey(TestBenchParamKey(), false));
+    reg.WriteBinaryData("ServicePassword", "918273");
+    EXPECT_EQ(ServiceWritePassword(), EmulatedRegister::DefaultServicePassword);
+}
+
 // Against the emulated register: the service table takes a switch only under
 // the service password, and the FE commands reach the register.
 TEST_F(ExtendedServicePageTest, EmulatedRegisterTakesSwitchesUnderTheServicePasswordOnly)

@@ -140,7 +140,7 @@ TEST_F(FirmwareUpdatePageTest, GuardsAskTheirQuestions)
         }
         ASSERT_EQ(device->CallCount(KelvoOp::UpdateFirmware), c.started ? 1 : 0);
         if (c.started) {
-            const ScriptedCall &last = device->Calls().last();
+            const ScriptedCall last = device->Calls().last();
             EXPECT_EQ(last.op, KelvoOp::UpdateFirmware);
             EXPECT_EQ(int(last.state.UpdateFirmwareMethod), 1);
             EXPECT_EQ(last.state.FileName, "/tmp/firmware.bin");
@@ -224,7 +224,7 @@ TEST_F(FirmwareUpdatePageTest, ComplexUpdateFromTheFileBesideTheProgram)
     page.btnComplexUpdate->click();
     EXPECT_EQ(answers.Texts(), QStringList());
     ASSERT_EQ(device->CallCount(KelvoOp::UpdateFirmware), 1);
-    const ScriptedCall &last = device->Calls().last();
+    const ScriptedCall last = device->Calls().last();
     EXPECT_EQ(last.state.FileName, QFileInfo(f.fileName()).absoluteFilePath());
     EXPECT_EQ(int(last.state.UpdateFirmwareMethod), 0);
     EXPECT_FALSE(page.Timer->isActive());
