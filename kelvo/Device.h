@@ -25,7 +25,18 @@ public:
 
     // A property written through the instance, after the write.
     virtual void propertyWritten(KelvoProp prop, const QVariant &value) {}
+
+    // A property that the driver keeps current by itself (IsLiveProperty) is
+    // about to be read: the device may bring it up to date in state.
+    virtual void propertyRead(KelvoProp prop, KelvoState &state) {}
 };
+
+// Properties whose value changes without an operation (a running firmware
+// update reports its progress through them).
+constexpr bool IsLiveProperty(KelvoProp prop)
+{
+    return prop == KelvoProp::UpdateFirmwareStatus;
+}
 
 // The stand-in's own result codes.
 enum : int {

@@ -117,6 +117,11 @@ void TKelvo::Written(KelvoProp prop)
         Execute(FState.Connected ? KelvoOp::Connect : KelvoOp::Disconnect);
 }
 
+void TKelvo::Reading(KelvoProp prop)
+{
+    FDevice->propertyRead(prop, FState);
+}
+
 #define OPERATION(Name) \
     int TKelvo::Name() { return Execute(KelvoOp::Name); }
 #include "kelvo/KelvoMembers.inc"

@@ -140,6 +140,7 @@ private:
     friend class kelvo_detail::WriteProperty;
 
     void Written(KelvoProp prop);
+    void Reading(KelvoProp prop);
     int RunShowProperties();
     int RunShowTablesDlg();
 
@@ -158,6 +159,8 @@ template <typename T, T KelvoState::*Field, KelvoProp Id>
 T ReadProperty<T, Field, Id>::value() const
 {
     std::lock_guard<std::recursive_mutex> lock(FOwner->FLock);
+    if constexpr (IsLiveProperty(Id))
+        FOwner->Reading(Id);
     return FOwner->FState.*Field;
 }
 

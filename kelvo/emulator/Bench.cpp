@@ -353,6 +353,15 @@ void EmulatorDevice::propertyWritten(KelvoProp prop, const QVariant &)
         FBarcodeFromHex = false;
 }
 
+void EmulatorDevice::propertyRead(KelvoProp prop, KelvoState &state)
+{
+    BenchConnection connection;
+    if (!BenchConnection::FromState(state, connection))
+        return;
+    if (const auto reg = Bench::Instance().At(connection))
+        reg->propertyRead(prop, state);
+}
+
 std::shared_ptr<Device> CreateDefaultDevice()
 {
     return std::make_shared<EmulatorDevice>();

@@ -111,6 +111,7 @@ public:
     ~EmulatorDevice() override;
     int execute(KelvoOp op, KelvoState &state) override;
     void propertyWritten(KelvoProp prop, const QVariant &value) override;
+    void propertyRead(KelvoProp prop, KelvoState &state) override;
 
 private:
     // Of the two values of a table field, the one written last counts.

@@ -192,6 +192,7 @@ QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
     t17.fields[27] = IntField("Минимизация ЭФ", 4, 0, 0xFFFFFFFFLL);
     t17.values[{1, 17}] = 4;
     tables[17] = t17;
+    tables[10] = ServiceTable();
 
     return tables;
 }
@@ -239,6 +240,7 @@ EmulatedRegister::EmulatedRegister()
         FModelParams[p.number] = p.value;
     FSerial = FTables.value(14).values.value({1, 1}).toString();
     FSCPassword = SettingInt("SCPassword", 0);
+    InitExtendedService();
     FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
     InitFiscalStorage();
@@ -265,7 +267,9 @@ int EmulatedRegister::execute(KelvoOp op, KelvoState &state, bool textValue)
     }
     QByteArray input;
     input.append(char(OpCommand(op)));
-    input.append(Le(uint32_t(state.Password), 4));
+    // The service password stays out of the bytes shown.
+    const bool serviceWrite = IsServiceWrite(op, state);
+    input.append(Le(serviceWrite ? 0u : uint32_t(state.Password), 4));
     // The driver learns the model when it connects.
     if (!state.Connected)
         Metrics(state);
@@ -277,6 +281,8 @@ int EmulatedRegister::execute(KelvoOp op, KelvoState &state, bool textValue)
         code = failure->takeFirst();
         if (failure->isEmpty())
             FFailures.erase(failure);
+    } else if (serviceWrite) {
+        code = CheckServicePassword(state);
     } else if (NeedsPassword(op)) {
         code = CheckPassword(state, NeedsAdmin(op));
     }
@@ -366,6 +372,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
         if (const auto code = RunStore(op, state))
             return *code;
         if (const auto code = RunConnection(op, state))
+            return *code;
+        if (const auto code = RunExtendedService(op, state))
             return *code;
         return RunService(op, state);
     }
@@ -770,6 +778,8 @@ QByteArray EmulatedRegister::Answer(const QByteArray &command, int &code)
         return *keys;
     if (auto card = SDCardAnswer(command, code))
         return *card;
+    if (auto service = ExtendedServiceAnswer(command, code))
+        return *service;
     const uint8_t cmd = uint8_t(command[0]);
     QByteArray answer(1, char(cmd));
     switch (cmd) {

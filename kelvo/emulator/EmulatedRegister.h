@@ -268,6 +268,30 @@ public:
     // Raw commands the register received through ExchangeBytes.
     QList<QByteArray> Commands() const;
 
+    // Extended service and firmware update (EmulatedExtendedService.cpp).
+    // Table 10, the service table, takes writes only under the service
+    // password: the emulator's setting "ServicePassword" (default
+    // DefaultServicePassword, the test bench's default too).
+    static constexpr int DefaultServicePassword = 0;
+    int ServicePassword() const;
+    // The answer data of the board firmware query FE EB (1251 text; empty:
+    // the register has no such board and refuses it) and of the support
+    // query FE 0F 02 (its bytes after the command and the error byte).
+    void SetBoardFirmwareVersion(const QString &version);
+    void SetOSUSupportAnswer(const QByteArray &data);
+    bool DFUMode() const;
+    bool Fast100Mbit() const;
+    // The four bytes of the last FE E2 (set last document date); empty: none.
+    QByteArray LastDocumentDateBytes() const;
+    QStringList EncryptedData() const; // EncryptData of every Encrypt
+    // A started update answers status 1 for runningReads reads of
+    // UpdateFirmwareStatus, then finalStatus with message (3 reads, then 2).
+    void SetFirmwareUpdateSteps(int runningReads, int finalStatus, const QString &message);
+    QString FirmwareFile() const; // the file of the last started update
+    int FirmwareMethod() const;
+    // Brings a live property up to date (IsLiveProperty).
+    void propertyRead(KelvoProp prop, KelvoState &state);
+
     // Serial number, clock, shift and registration (EmulatedRegisterService.cpp).
     // The factory serial number, also row 1 field 1 of the fiscal-storage
     // table; empty or zeros: none, and SetSerialNumber may write it once.
@@ -673,7 +697,41 @@ private:
     int FDhcpCount = 0;
     bool FDhcpBound = false;
     bool FNetworkCable = true;
+
+    // EmulatedExtendedService.cpp: nullopt for other ops.
+    void InitExtendedService();
+    std::optional<int> RunExtendedService(KelvoOp op, KelvoState &state);
+    std::optional<QByteArray> ExtendedServiceAnswer(const QByteArray &command, int &code);
+    bool IsServiceWrite(KelvoOp op, const KelvoState &state) const;
+    int CheckServicePassword(const KelvoState &state) const;
+    int StartFirmwareUpdate(KelvoState &state);
+
+    int FServicePassword = DefaultServicePassword;
+    QString FBoardFirmware;
+    QByteArray FOSUSupport = QByteArray(1, '\0');
+    bool FDFUMode = false;
+    bool F100Mbit = false;
+    QByteArray FLastDocumentDate;
+    QStringList FEncrypted;
+    struct FirmwareUpdate
+    {
+        int method = 0;
+        QString file;
+        bool running = false;
+        bool cancelled = false;
+        int readsLeft = 0;
+        int status = 0;
+        QString message;
+    };
+    FirmwareUpdate FFirmware;
+    int FFirmwareReads = 3;
+    int FFirmwareFinal = 2;
+    QString FFirmwareFinalMessage = QStringLiteral("Прошивка обновлена");
 };
 
 // The register's tables as they are after InitTable.
 QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword);
+// Table 10, the service table: row 1 with the fields the extended service
+// page writes (7 tape width, 10 storage timeout, 11 receipt sensor
+// sensitivity, 14 storage workaround, 15 logging target).
+DeviceTable ServiceTable();
