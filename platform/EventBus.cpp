@@ -38,6 +38,11 @@ int TEventBus::Subscribe(const QString &channel, QObject *receiver, Handler hand
     s->channel = channel;
     s->receiver = receiver;
     s->handler = std::move(handler);
+    // A receiver destroyed without leaving gets nothing more posted.
+    QObject::connect(receiver, &QObject::destroyed, [s] {
+        std::lock_guard<std::recursive_mutex> guard(s->lock);
+        s->active = false;
+    });
     std::lock_guard<std::mutex> guard(FState->lock);
     s->id = FState->nextId++;
     FState->subscriptions.append(s);

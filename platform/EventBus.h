@@ -8,8 +8,8 @@
 // A small publish/subscribe channel service: channels by name, text messages.
 // A subscriber gets each message through a queued call on the thread of its
 // receiver object, never inside Publish; after Unsubscribe (or once the
-// receiver is gone) nothing more reaches it, not even a message published
-// before. Any thread may publish.
+// receiver is destroyed) nothing more reaches it, not even a message
+// published before. Any thread may publish.
 class TEventBus
 {
 public:

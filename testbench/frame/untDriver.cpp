@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/Exceptions.h"
@@ -482,6 +483,39 @@ bool DriverExists()
 {
     std::lock_guard<std::mutex> lock(gDriverLock);
     return gDriver != nullptr;
+}
+
+namespace {
+
+// Actions waiting for a driver session; workers hold back while there are any.
+std::mutex gWaitLock;
+std::condition_variable gNoActionWaiting;
+int gActionsWaiting = 0;
+
+} // namespace
+
+KelvoSession ActionSession(const TDriver &driver)
+{
+    {
+        std::lock_guard<std::mutex> lock(gWaitLock);
+        ++gActionsWaiting;
+    }
+    KelvoSession session = driver.session();
+    {
+        std::lock_guard<std::mutex> lock(gWaitLock);
+        --gActionsWaiting;
+    }
+    gNoActionWaiting.notify_all();
+    return session;
+}
+
+KelvoSession WorkerSession(const TDriver &driver)
+{
+    {
+        std::unique_lock<std::mutex> lock(gWaitLock);
+        gNoActionWaiting.wait(lock, [] { return gActionsWaiting == 0; });
+    }
+    return driver.session();
 }
 
 void SetDriverFactory(std::function<std::shared_ptr<TDriver>()> factory)

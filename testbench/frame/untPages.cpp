@@ -76,7 +76,7 @@ bool TPage::Action(const std::function<void()> &body)
         // sequence: a worker's calls wait for it and never fall in between.
         // The reference keeps the locked instance alive through a FreeDriver.
         const std::shared_ptr<TDriver> driver = DriverPtr();
-        const KelvoSession session = driver->session();
+        const KelvoSession session = ActionSession(*driver);
         EnableButtons(false);
         try {
             body();

@@ -265,7 +265,7 @@ void TfmFNData::ThreadReadingDocumentsProc()
 void TfmFNData::ReadDocument(int Number, TDocumentRec &Rec)
 {
     const std::shared_ptr<TDriver> driver = DriverPtr();
-    const KelvoSession session = driver->session();
+    const KelvoSession session = WorkerSession(*driver);
     TDriver &d = *driver;
     d.DocumentNumber = Number;
     Check(d.FNFindDocument());

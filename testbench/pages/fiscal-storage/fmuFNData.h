@@ -73,6 +73,7 @@ public:
     void btnSaveClick();
 
     bool InReadingState() const { return FInReadingState; }
+    bool StopRequested() const { return FStopFlag.load(); }
 
 private:
     void FormCreate();
