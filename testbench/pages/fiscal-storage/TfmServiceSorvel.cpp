@@ -77,17 +77,17 @@ TfmServiceSorvel::TfmServiceSorvel(QWidget *owner) : TPage(owner)
     }
     edtMCScannerStatusHex = Edit(this, "edtMCScannerStatusHex", QString(), true);
 
-    auto group = [this](const QString &title, QVBoxLayout *&inner) {
-        auto *box = new QGroupBox(title, this);
+    auto group = [this](QVBoxLayout *&inner) {
+        auto *box = new QGroupBox(this);
         inner = new QVBoxLayout(box);
         return box;
     };
     QVBoxLayout *link = nullptr;
     QVBoxLayout *key = nullptr;
     QVBoxLayout *status = nullptr;
-    QGroupBox *linkBox = group(QStringLiteral("Сканер"), link);
-    QGroupBox *keyBox = group(QStringLiteral("Ключ"), key);
-    QGroupBox *statusBox = group(QStringLiteral("Проверка КМ"), status);
+    QGroupBox *linkBox = group(link);
+    QGroupBox *keyBox = group(key);
+    QGroupBox *statusBox = group(status);
 
     auto *linkForm = new QFormLayout;
     linkForm->addRow(QStringLiteral("COM порт сканера:"), cbPorts);

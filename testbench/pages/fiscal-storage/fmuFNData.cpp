@@ -131,7 +131,7 @@ TfmFNData::TfmFNData(QWidget *owner) : TPage(owner)
     lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDocuments->setHeaderLabels({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Тип"),
                                   QStringLiteral("Сумма"), QStringLiteral("ФП")});
-    const int widths[] = {50, 130, 150, 80, 90};
+    const int widths[] = {44, 150, 160, 70, 90};
     for (int i = 0; i < 5; ++i)
         lvDocuments->setColumnWidth(i, widths[i]);
     auto *updateRow = new QGridLayout;
