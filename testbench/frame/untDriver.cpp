@@ -450,14 +450,28 @@ int TDriver::BusyPause()
 
 std::shared_ptr<TDriver> DriverPtr()
 {
-    std::lock_guard<std::mutex> lock(gDriverLock);
-    if (!gDriver) {
-        try {
-            gDriver = gFactory ? gFactory() : std::make_shared<TDriver>();
-        } catch (const Exception &e) {
-            throw Exception(GetRes("Ошибка создания объекта драйвера: ") + e.Message());
+    std::function<std::shared_ptr<TDriver>()> factory;
+    {
+        std::lock_guard<std::mutex> lock(gDriverLock);
+        if (gDriver) {
+            tHeld = gDriver;
+            return gDriver;
         }
+        factory = gFactory;
     }
+    // Created outside the lock: a new instance takes its own lock while it
+    // loads its settings, and a page action asks for the instance while it
+    // holds the driver's session.
+    std::shared_ptr<TDriver> created;
+    try {
+        created = factory ? factory() : std::make_shared<TDriver>();
+    } catch (const Exception &e) {
+        throw Exception(GetRes("Ошибка создания объекта драйвера: ") + e.Message());
+    }
+    std::lock_guard<std::mutex> lock(gDriverLock);
+    // Another thread may have installed one meanwhile; then this one is dropped.
+    if (!gDriver)
+        gDriver = created;
     tHeld = gDriver;
     return gDriver;
 }
