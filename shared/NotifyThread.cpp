@@ -19,7 +19,12 @@ TNotifyThread::~TNotifyThread()
 
 void TNotifyThread::run()
 {
-    if (FOnExecute)
-        FOnExecute(this);
+    // An exception leaving a thread ends the program: a failed callback ends
+    // here, and the owner still gets finished().
+    try {
+        if (FOnExecute)
+            FOnExecute(this);
+    } catch (...) {
+    }
     FFinished.store(true, std::memory_order_release);
 }

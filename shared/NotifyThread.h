@@ -11,7 +11,8 @@
 // thread does not delete itself. Destroying a running thread sets Terminated
 // and waits until the callback returns; the callbacks watch their owner's own
 // stop flag, which the owner sets before it destroys the thread. A thread
-// that was never started never runs its callback.
+// that was never started never runs its callback. An exception that leaves
+// the callback ends it; finished() still follows.
 class TNotifyThread : public QThread
 {
     Q_OBJECT

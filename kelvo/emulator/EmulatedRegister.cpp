@@ -375,6 +375,10 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunExtendedService(op, state))
             return *code;
+        if (const auto code = RunDocumentData(op, state))
+            return *code;
+        if (const auto code = RunScanner(op, state))
+            return *code;
         return RunService(op, state);
     }
 }

@@ -212,6 +212,20 @@ struct MarkingWorkStatus
     int storageSize = 0; // 0 to 3
 };
 
+// A marking-code scanner of the Sorvel line attached to the computer.
+struct EmulatedScanner
+{
+    int comNumber = 0; // the COM number it answers on; 0: none attached
+    bool linkUp = true;
+    QString name = QStringLiteral("SC-1");
+    int type = 10;
+    int firmware = 0x0102;
+    int hardware = 0x1000;
+    QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QString lastStatusHex = QStringLiteral("0f00");
+    QStringList sent; // the statuses sent to it, as hex
+};
+
 class EmulatedRegister
 {
 public:
@@ -300,6 +314,8 @@ public:
     // The register's clock runs from the value set; a frozen clock stands still.
     QDateTime Clock() const;
     void SetClock(const QDateTime &value, bool frozen = false);
+    EmulatedScanner Scanner() const;
+    void SetScanner(const EmulatedScanner &scanner);
     QString SoftVersion() const;
     void SetSoftVersion(const QString &version);
     // Documents the fiscal data operator has not received yet.
@@ -570,6 +586,21 @@ private:
     void InitNetwork();
     std::optional<int> RunNetwork(KelvoOp op, KelvoState &state);
 
+    // EmulatedDocumentData.cpp: a stored document's TLV blocks and its print,
+    // TLV bytes sent into the open document, the receipt database's lookups;
+    // nullopt for other ops.
+    std::optional<int> RunDocumentData(KelvoOp op, KelvoState &state);
+    int RequestDocumentTlv(KelvoState &state);
+    int ReadDocumentTlv(KelvoState &state);
+    int SendTlv(KelvoState &state, bool operation);
+    int PrintStoredDocument(KelvoState &state);
+    int FindDBDocument(KelvoState &state, bool print);
+
+    // EmulatedScanner.cpp: the scanner line's operations; nullopt for others.
+    std::optional<int> RunScanner(KelvoOp op, KelvoState &state);
+    bool ScannerAnswers(const KelvoState &state) const;
+    void ScannerInfo(KelvoState &state) const;
+
     // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
     std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
     int SetPointPosition(KelvoState &state);
@@ -624,6 +655,9 @@ private:
     int FMarkingSaved = 0;        // check results kept
     int FMarkingAccepted = 0;     // codes in the sales notification
     QByteArray FMarkingCheckTlv;
+
+    QList<QByteArray> FTlvBlocks; // of the requested document, still to be read
+    EmulatedScanner FScanner;
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and

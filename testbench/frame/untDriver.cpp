@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/Exceptions.h"
@@ -449,14 +450,28 @@ int TDriver::BusyPause()
 
 std::shared_ptr<TDriver> DriverPtr()
 {
-    std::lock_guard<std::mutex> lock(gDriverLock);
-    if (!gDriver) {
-        try {
-            gDriver = gFactory ? gFactory() : std::make_shared<TDriver>();
-        } catch (const Exception &e) {
-            throw Exception(GetRes("Ошибка создания объекта драйвера: ") + e.Message());
+    std::function<std::shared_ptr<TDriver>()> factory;
+    {
+        std::lock_guard<std::mutex> lock(gDriverLock);
+        if (gDriver) {
+            tHeld = gDriver;
+            return gDriver;
         }
+        factory = gFactory;
     }
+    // Created outside the lock: a new instance takes its own lock while it
+    // loads its settings, and a page action asks for the instance while it
+    // holds the driver's session.
+    std::shared_ptr<TDriver> created;
+    try {
+        created = factory ? factory() : std::make_shared<TDriver>();
+    } catch (const Exception &e) {
+        throw Exception(GetRes("Ошибка создания объекта драйвера: ") + e.Message());
+    }
+    std::lock_guard<std::mutex> lock(gDriverLock);
+    // Another thread may have installed one meanwhile; then this one is dropped.
+    if (!gDriver)
+        gDriver = created;
     tHeld = gDriver;
     return gDriver;
 }
@@ -482,6 +497,39 @@ bool DriverExists()
 {
     std::lock_guard<std::mutex> lock(gDriverLock);
     return gDriver != nullptr;
+}
+
+namespace {
+
+// Actions waiting for a driver session; workers hold back while there are any.
+std::mutex gWaitLock;
+std::condition_variable gNoActionWaiting;
+int gActionsWaiting = 0;
+
+} // namespace
+
+KelvoSession ActionSession(const TDriver &driver)
+{
+    {
+        std::lock_guard<std::mutex> lock(gWaitLock);
+        ++gActionsWaiting;
+    }
+    KelvoSession session = driver.session();
+    {
+        std::lock_guard<std::mutex> lock(gWaitLock);
+        --gActionsWaiting;
+    }
+    gNoActionWaiting.notify_all();
+    return session;
+}
+
+KelvoSession WorkerSession(const TDriver &driver)
+{
+    {
+        std::unique_lock<std::mutex> lock(gWaitLock);
+        gNoActionWaiting.wait(lock, [] { return gActionsWaiting == 0; });
+    }
+    return driver.session();
 }
 
 void SetDriverFactory(std::function<std::shared_ptr<TDriver>()> factory)

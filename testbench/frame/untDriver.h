@@ -134,6 +134,14 @@ std::shared_ptr<TDriver> DriverPtr();
 void FreeDriver();
 bool DriverExists();
 
+// The driver's session of a page action, and of one set-call-read sequence
+// of a worker thread. The lock alone is not fair: a worker that takes it
+// again right after each sequence could keep an action waiting for its whole
+// run, so a worker lets a waiting action go first. An action thus waits at
+// most for the sequence in hand.
+KelvoSession ActionSession(const TDriver &driver);
+KelvoSession WorkerSession(const TDriver &driver);
+
 // How Driver() creates the instance (tests: a scripted device, a failure).
 // An empty function restores the default.
 void SetDriverFactory(std::function<std::shared_ptr<TDriver>()> factory);

@@ -72,6 +72,11 @@ void TPage::SetOwner(TPages *AOwner)
 bool TPage::Action(const std::function<void()> &body)
 {
     return Guard([&] {
+        // The whole action, the result panel's read included, is one driver
+        // sequence: a worker's calls wait for it and never fall in between.
+        // The reference keeps the locked instance alive through a FreeDriver.
+        const std::shared_ptr<TDriver> driver = DriverPtr();
+        const KelvoSession session = ActionSession(*driver);
         EnableButtons(false);
         try {
             body();

@@ -73,6 +73,8 @@ public:
 
     // The page result protocol: buttons off, body, buttons on whatever
     // happens; EAbort ends quietly, any other failure shows in an error box.
+    // The driver's session is held throughout, so nothing that runs inside
+    // may wait for a worker that uses the driver.
     bool Action(const std::function<void()> &body);
 
     // Connects a signal to a page action (see Action).

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <atomic>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -106,4 +107,20 @@ TEST(TNotifyThread, TerminateIsOnlyAFlag)
     release = true;
     EXPECT_TRUE(t.wait(5000));
     EXPECT_TRUE(done.load());
+}
+
+// An exception leaving a thread would end the program: the callback's ends
+// there, and the owner still gets its end event.
+TEST(TNotifyThread, FailedCallbackStillFinishes)
+{
+    std::atomic<int> finished{0};
+    std::atomic<bool> after{false};
+    TNotifyThread t([&](TNotifyThread *) {
+        throw std::runtime_error("device gone");
+        after = true;
+    });
+    QObject::connect(&t, &QThread::finished, [&] { ++finished; });
+    t.Resume();
+    EXPECT_TRUE(WaitFor([&] { return finished.load() == 1; }));
+    EXPECT_FALSE(after.load());
 }

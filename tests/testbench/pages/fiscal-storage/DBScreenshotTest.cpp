@@ -1,0 +1,21 @@
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "support/kelvo/FilledStorage.h"
+#include "testbench/pages/fiscal-storage/fmuDB.h"
+
+namespace {
+
+TEST_F(FiscalPageTest, DBScreenshotShowsEveryControlTidily)
+{
+    FillStorage(*Register(), Driver(), 3);
+    TfmDB page;
+    page.resize(600, 480);
+    page.show();
+    page.edtDocumentNumber->setText(QStringLiteral("3"));
+    Click(page.btnDBFindDocument);
+    SaveAndCheckLayout(page, {600, 480});
+}
+
+} // namespace
