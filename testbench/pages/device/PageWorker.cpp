@@ -1,8 +1,11 @@
 #include "testbench/pages/device/PageWorker.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
+#include "shared/BaseForm.h"
 #include "shared/DriverError.h"
 
 TPageWorker::TPageWorker(QWidget *page) : QObject(page), FPage(page)
@@ -78,4 +81,27 @@ bool TPageWorker::eventFilter(QObject *watched, QEvent *event)
     if (watched == FWindow && event->type() == QEvent::Close)
         Stop();
     return QObject::eventFilter(watched, event);
+}
+
+void TPageWorker::Disconnect()
+{
+    if (FDriver)
+        FDriver->Disconnect();
+}
+
+QTimer *NewPageTimer(TBaseForm *page, int ms, std::function<void()> tick)
+{
+    auto *timer = new QTimer(page);
+    timer->setObjectName(QStringLiteral("Timer"));
+    timer->setInterval(ms);
+    QObject::connect(timer, &QTimer::timeout, page, [page, tick = std::move(tick)] { page->Guard(tick); });
+    return timer;
+}
+
+QLabel *NewCounterLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+    return label;
 }

@@ -10,7 +10,10 @@
 #include "shared/NotifyThread.h"
 #include "testbench/frame/untDriver.h"
 
+class QLabel;
+class QTimer;
 class QWidget;
+class TBaseForm;
 
 // The worker thread of a test page. The body runs on its own thread with a
 // driver instance it holds by shared ownership, so freeing the shared driver
@@ -38,8 +41,9 @@ public:
     // From Start until the completion has run.
     bool Running() const { return FRunning; }
 
-    // The instance of the running worker (until its completion has run).
-    TDriver *WorkerDriver() const { return FDriver.get(); }
+    // Disconnects the running worker's instance (until its completion has
+    // run): the one the run used, also when the shared one was freed meanwhile.
+    void Disconnect();
 
     // An exception that ended the body: its text, and the driver's code for
     // a driver error (-1 for any other). Read in the completion.
@@ -67,3 +71,10 @@ private:
     int FErrorCode = 0;
     QString FErrorText;
 };
+
+// The refresh timer of a page with a worker: stopped at first, each tick in
+// the page's guard.
+QTimer *NewPageTimer(TBaseForm *page, int ms, std::function<void()> tick);
+
+// A counter label starting at "0", wide enough for ten digits.
+QLabel *NewCounterLabel(QWidget *parent, const char *name);

@@ -130,10 +130,7 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     layout->addWidget(steps, 1);
     layout->addWidget(whole);
 
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(500);
-    connect(Timer, &QTimer::timeout, this, [this] { Guard([this] { TimerTimer(); }); });
+    Timer = NewPageTimer(this, 500, [this] { TimerTimer(); });
 }
 
 TfmReadDump::~TfmReadDump()

@@ -18,14 +18,6 @@
 
 namespace {
 
-QLabel *ValueLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
-    return label;
-}
-
 QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption)
 {
     auto *box = new QCheckBox(GetRes(caption), parent);
@@ -47,12 +39,12 @@ TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new
     setObjectName(QStringLiteral("fmConnectionTest"));
     setWindowTitle(QStringLiteral("Проверка связи"));
 
-    lblRepCount = ValueLabel(this, "lblRepCount");
-    lblErrCount = ValueLabel(this, "lblErrCount");
-    lblTxSpeed = ValueLabel(this, "lblTxSpeed");
-    lblCommandTime = ValueLabel(this, "lblCommandTime");
-    lblErrRate = ValueLabel(this, "lblErrRate");
-    lblTimeLeft = ValueLabel(this, "lblTimeLeft");
+    lblRepCount = NewCounterLabel(this, "lblRepCount");
+    lblErrCount = NewCounterLabel(this, "lblErrCount");
+    lblTxSpeed = NewCounterLabel(this, "lblTxSpeed");
+    lblCommandTime = NewCounterLabel(this, "lblCommandTime");
+    lblErrRate = NewCounterLabel(this, "lblErrRate");
+    lblTimeLeft = NewCounterLabel(this, "lblTimeLeft");
     auto *stats = new QGridLayout;
     stats->setHorizontalSpacing(12);
     const std::pair<const char *, QLabel *> rows[] = {
@@ -123,10 +115,7 @@ TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new
     layout->addLayout(timing);
     layout->addStretch(1);
 
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, [this] { Guard([this] { UpdateInfo(); }); });
+    Timer = NewPageTimer(this, 300, [this] { UpdateInfo(); });
 }
 
 TfmConnectionTest::~TfmConnectionTest()
@@ -204,11 +193,7 @@ void TfmConnectionTest::ThreadProc(TDriver &driver)
 void TfmConnectionTest::ThreadFinished()
 {
     Timer->stop();
-    // The instance the test ran on, also when the shared one was freed meanwhile.
-    Guard([this] {
-        if (TDriver *driver = FThread->WorkerDriver())
-            driver->Disconnect();
-    });
+    Guard([this] { FThread->Disconnect(); });
     btnStop->setEnabled(false);
     btnStart->setEnabled(true);
     chkCheckFM->setEnabled(true);

@@ -24,14 +24,6 @@ constexpr int LinesPerPass = 10;
 constexpr int FirstRegister = 193;
 constexpr int LastRegister = 208;
 
-QLabel *CountLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
-    return label;
-}
-
 } // namespace
 
 TfmTest::TfmTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
@@ -42,8 +34,8 @@ TfmTest::TfmTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
     auto *group = new QGroupBox(GetRes("Открытие/отмена чека"), this);
     edtCount = new QLineEdit(QStringLiteral("10"), group);
     edtCount->setObjectName(QStringLiteral("edtCount"));
-    lblRepCount = CountLabel(group, "lblRepCount");
-    lblErrorCount = CountLabel(group, "lblErrorCount");
+    lblRepCount = NewCounterLabel(group, "lblRepCount");
+    lblErrorCount = NewCounterLabel(group, "lblErrorCount");
     lblError = new QLabel(group);
     lblError->setObjectName(QStringLiteral("lblError"));
     chkStopOnError = new QCheckBox(GetRes("Останавливать при ошибке"), group);
@@ -79,10 +71,7 @@ TfmTest::TfmTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
     layout->addWidget(group);
     layout->addStretch(1);
 
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(300);
-    connect(Timer, &QTimer::timeout, this, [this] { Guard([this] { UpdateInfo(); }); });
+    Timer = NewPageTimer(this, 300, [this] { UpdateInfo(); });
 }
 
 TfmTest::~TfmTest()
@@ -189,10 +178,7 @@ void TfmTest::ThreadProc(TDriver &driver)
 void TfmTest::ThreadFinished()
 {
     Timer->stop();
-    Guard([this] {
-        if (TDriver *driver = FThread->WorkerDriver())
-            driver->Disconnect();
-    });
+    Guard([this] { FThread->Disconnect(); });
     btnStop->setEnabled(false);
     btnStart->setEnabled(true);
     UpdateInfo();
