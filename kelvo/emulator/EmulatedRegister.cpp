@@ -351,6 +351,10 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
     case KelvoOp::GetFontMetrics: return FontMetrics(state);
     case KelvoOp::ExchangeBytes: return Exchange(state);
     default:
+        if (const auto code = RunPaper(op, state))
+            return *code;
+        if (const auto code = RunDump(op, state))
+            return *code;
         if (const auto code = RunPrinting(op, state))
             return *code;
         if (const auto code = RunTables(op, state))

@@ -435,6 +435,17 @@ public:
     bool ScreenOpen() const;
     QString LastToken() const;
 
+    // Paper and receipt cancel (EmulatedPaper.cpp): out of paper, every text
+    // print, feed and cut fails with E_NOPAPER until the paper is back.
+    static constexpr int E_NOPAPER = 107;
+    void SetPaperOut(bool out);
+    bool PaperOut() const;
+
+    // The dump exchange (EmulatedDump.cpp): the blocks of a device code's
+    // dump; a code without one is refused. The codes DampRequest was asked for.
+    void SetDump(int deviceCode, const QList<QByteArray> &blocks);
+    QList<int> DumpRequests() const;
+
 private:
     struct Font
     {
@@ -601,6 +612,10 @@ private:
     bool ScannerAnswers(const KelvoState &state) const;
     void ScannerInfo(KelvoState &state) const;
 
+    // EmulatedPaper.cpp and EmulatedDump.cpp: nullopt for other ops.
+    std::optional<int> RunPaper(KelvoOp op, KelvoState &state);
+    std::optional<int> RunDump(KelvoOp op, KelvoState &state);
+
     // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
     std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
     int SetPointPosition(KelvoState &state);
@@ -761,6 +776,13 @@ private:
     int FFirmwareReads = 3;
     int FFirmwareFinal = 2;
     QString FFirmwareFinalMessage = QStringLiteral("Прошивка обновлена");
+
+    // Paper and the dump exchange.
+    bool FPaperOut = false;
+    QMap<int, QList<QByteArray>> FDumps; // by device code
+    QList<int> FDumpRequests;
+    QList<QByteArray> FDumpBlocks; // of the exchange running
+    int FDumpNext = -1;            // index of the next block; -1: no exchange
 };
 
 // The register's tables as they are after InitTable.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <ctime>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "support/TestEnv.h"
@@ -43,6 +44,23 @@ TEST(TicksTest, FollowsTheMonotonicClockCutTo32Bits)
     }
     EXPECT_GE(uint32_t(last - start), 20u);
     EXPECT_LE(uint32_t(last - start), uint32_t(elapsed.elapsed()) + 1);
+}
+
+// A held count stands still on every thread until released; then the clock
+// answers again.
+TEST(TicksTest, HeldCountStandsStillOnEveryThread)
+{
+    HoldTickCount(0xFFFFFFFEu);
+    uint32_t onWorker = 0;
+    std::thread worker([&] { onWorker = GetTickCount(); });
+    worker.join();
+    EXPECT_EQ(onWorker, 0xFFFFFFFEu);
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFFEu);
+    HoldTickCount(1);
+    EXPECT_EQ(uint32_t(GetTickCount() - 0xFFFFFFFEu), 3u); // across the wrap
+    ReleaseTickCount();
+    const uint32_t before = uint32_t(monotonicMs());
+    EXPECT_LE(uint32_t(GetTickCount() - before), 1000u);
 }
 
 class EnvGuard
