@@ -293,6 +293,9 @@ const FiscalDocument &EmulatedFiscalStorage::AddRegistration(const FiscalRegistr
 
 const FiscalDocument *EmulatedFiscalStorage::Document(uint32_t number) const
 {
+    // Numbers run from 1 without gaps; the scan stays for anything else.
+    if (number >= 1 && number <= uint32_t(FDocuments.size()) && FDocuments[number - 1].number == number)
+        return &FDocuments[number - 1];
     for (const FiscalDocument &d : FDocuments)
         if (d.number == number)
             return &d;
@@ -487,6 +490,7 @@ int EmulatedFiscalStorage::FindDocument(KelvoState &state)
     SplitDateTime(doc->dateTime, state.Date, state.Time);
     state.DocumentNumber = int(doc->number);
     state.FiscalSign = int(doc->fiscalSign);
+    state.FiscalSignAsString = QString::number(doc->fiscalSign);
 
     const QMap<int, QByteArray> tags = ReadTags(doc->tlv);
     auto text = [&](int tag) { return Cp866ToText(tags.value(tag)); };

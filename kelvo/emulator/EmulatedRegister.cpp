@@ -360,6 +360,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunConnection(op, state))
             return *code;
+        if (const auto code = RunDocumentData(op, state))
+            return *code;
         return RunService(op, state);
     }
 }

@@ -483,6 +483,16 @@ private:
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
 
+    // EmulatedDocumentData.cpp: a stored document's TLV blocks and its print,
+    // TLV bytes sent into the open document, the receipt database's lookups;
+    // nullopt for other ops.
+    std::optional<int> RunDocumentData(KelvoOp op, KelvoState &state);
+    int RequestDocumentTlv(KelvoState &state);
+    int ReadDocumentTlv(KelvoState &state);
+    int SendTlv(KelvoState &state, bool operation);
+    int PrintStoredDocument(KelvoState &state);
+    int FindDBDocument(KelvoState &state, bool print);
+
     // EmulatedRegisterMaintenance.cpp: nullopt for other ops.
     std::optional<int> RunMaintenance(KelvoOp op, KelvoState &state);
     int SetPointPosition(KelvoState &state);
@@ -526,6 +536,7 @@ private:
     FNRegistration FFNLast;
 
     EmulatedFiscalStorage FFiscalStorage;
+    QList<QByteArray> FTlvBlocks; // of the requested document, still to be read
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and
