@@ -352,6 +352,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
             return *code;
         if (const auto code = RunGraphics(op, state))
             return *code;
+        if (const auto code = RunNotifications(op, state))
+            return *code;
         if (const auto code = RunFiscalStorage(op, state))
             return *code;
         if (const auto code = RunMaintenance(op, state))

@@ -15,6 +15,7 @@
 
 #include "kelvo/KelvoState.h"
 #include "kelvo/emulator/EmulatedFiscalStorage.h"
+#include "kelvo/emulator/EmulatedNotifications.h"
 #include "kelvo/emulator/EmulatedReceipt.h"
 
 // One field of a device table.
@@ -331,6 +332,9 @@ public:
     // The fiscal storage's documents, exchange and service state
     // (EmulatedFiscalStorage.cpp); runs f under the register's lock.
     void WithFiscalStorage(const std::function<void(EmulatedFiscalStorage &)> &f);
+    // The storage's marking notifications (EmulatedNotifications.cpp); runs f
+    // under the register's lock.
+    void WithNotifications(const std::function<void(EmulatedNotificationStore &)> &f);
 
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
     // the drawer in kopecks.
@@ -482,6 +486,9 @@ private:
     // EmulatedFiscalStorage.cpp: the storage's operations, nullopt for others.
     void InitFiscalStorage();
     std::optional<int> RunFiscalStorage(KelvoOp op, KelvoState &state);
+    // EmulatedNotifications.cpp: reading and confirming notifications, the
+    // exchange status in step with them; nullopt for other ops.
+    std::optional<int> RunNotifications(KelvoOp op, KelvoState &state);
 
     // EmulatedDocumentData.cpp: a stored document's TLV blocks and its print,
     // TLV bytes sent into the open document, the receipt database's lookups;
@@ -537,6 +544,7 @@ private:
 
     EmulatedFiscalStorage FFiscalStorage;
     QList<QByteArray> FTlvBlocks; // of the requested document, still to be read
+    EmulatedNotificationStore FNotifications;
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and
