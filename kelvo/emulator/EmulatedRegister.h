@@ -489,6 +489,10 @@ private:
     // EmulatedNotifications.cpp: reading and confirming notifications, the
     // exchange status in step with them; nullopt for other ops.
     std::optional<int> RunNotifications(KelvoOp op, KelvoState &state);
+    // EmulatedArchive.cpp: the archive read for the marking operator and the
+    // whole registration prepared for block reading; nullopt for other ops.
+    std::optional<int> RunArchive(KelvoOp op, KelvoState &state);
+    int SaveArchive(KelvoState &state);
 
     // EmulatedDocumentData.cpp: a stored document's TLV blocks and its print,
     // TLV bytes sent into the open document, the receipt database's lookups;
@@ -545,6 +549,8 @@ private:
     EmulatedFiscalStorage FFiscalStorage;
     QList<QByteArray> FTlvBlocks; // of the requested document, still to be read
     EmulatedNotificationStore FNotifications;
+    bool FArchiveReading = false;  // between FNBeginReadArchive and FNSaveArchive
+    QList<uint32_t> FArchiveItems; // the documents read, in order
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and
