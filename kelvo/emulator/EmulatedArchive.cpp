@@ -51,20 +51,6 @@ bool HasTag(const QByteArray &data, int tag)
     return false;
 }
 
-QList<QByteArray> TopLevel(const QByteArray &body)
-{
-    QList<QByteArray> items;
-    qsizetype pos = 0;
-    while (pos + 4 <= body.size()) {
-        const qsizetype size = 4 + Word(body, pos + 2);
-        if (pos + size > body.size())
-            break;
-        items.append(body.mid(pos, size));
-        pos += size;
-    }
-    return items;
-}
-
 } // namespace
 
 std::optional<int> EmulatedRegister::RunArchive(KelvoOp op, KelvoState &state)
@@ -93,8 +79,10 @@ std::optional<int> EmulatedRegister::RunArchive(KelvoOp op, KelvoState &state)
             state.RegistrationNumber < 1 ? nullptr : FFiscalStorage.Registration(state.RegistrationNumber);
         if (!doc)
             return E_NODATA;
-        FTlvBlocks = TopLevel(doc->tlv.mid(4));
-        return 0;
+        // The registration's blocks as the document read gives them.
+        KelvoState request = state;
+        request.DocumentNumber = int(doc->number);
+        return RequestDocumentTlv(request);
     }
     default:
         return std::nullopt;
