@@ -266,30 +266,44 @@ TUploadOutcome UploadFNArhive(TDriver &Drv, const QString &FileName, const TUplo
     QString serial;
     int current = 0;
     try {
+        // Each call's outputs are read under the driver's session; the
+        // unit's Check runs outside it (it takes the driver's own lock).
         bool autonomous = false;
+        int code = 0;
         {
             auto s = Drv.session();
-            Check(Drv.GetECRStatus());
-            Check(Drv.FNGetFiscalizationResult());
+            code = Drv.GetECRStatus();
+        }
+        Check(code);
+        {
+            auto s = Drv.session();
+            code = Drv.FNGetFiscalizationResult();
             autonomous = (int(Drv.WorkMode) & 2) == 2;
             rnm = Trim2(Drv.KKTRegistrationNumber);
         }
+        if (code != 0)
+            rnm.clear();
+        Check(code);
         const int outerTag = autonomous ? TagAutonomous : TagOnline;
         {
             auto s = Drv.session();
-            Check(Drv.FNGetStatus());
-            serial = Drv.SerialNumber;
-            last = Drv.DocumentNumber;
+            code = Drv.FNGetStatus();
+            if (code == 0) {
+                serial = Drv.SerialNumber;
+                last = Drv.DocumentNumber;
+            }
         }
+        Check(code);
         for (int n = 1; n <= last; ++n) {
             current = n;
             int type = 0;
             {
                 auto s = Drv.session();
                 Drv.DocumentNumber = n;
-                Check(Drv.FNFindDocument());
+                code = Drv.FNFindDocument();
                 type = Drv.DocumentType;
             }
+            Check(code);
             QByteArray report;
             bool handled = true;
             switch (type) {

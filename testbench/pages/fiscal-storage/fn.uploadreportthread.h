@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "testbench/pages/fiscal-storage/fn.unloadarhive.h"
 
@@ -25,15 +27,24 @@ public:
     ~TReportFNC() override;
 
     // Valid once the thread has finished.
-    const TUploadOutcome &Outcome() const { return FOutcome; }
+    TUploadOutcome Outcome() const;
+
+signals:
+    // The newest progress is waiting for the owner (queued to it).
+    void ProgressPosted();
 
 protected:
     void run() override;
 
 private:
-    QPointer<QObject> FOwnerHandle;
     QString FFileName;
-    TOwnerProgress FProgress;
+    // Document and last document of the newest progress, one value so the
+    // owner never reads half of it; shared with the owner's queued call,
+    // which may come after the thread is gone.
+    std::shared_ptr<std::atomic<uint64_t>> FProgressValue;
     std::shared_ptr<TDriver> FDriver; // kept for the whole run
+    // Handed over under a lock of our own: the end of the thread that
+    // wait() sees is not visible to the race checker.
+    mutable std::mutex FOutcomeLock;
     TUploadOutcome FOutcome;
 };
