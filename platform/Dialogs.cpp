@@ -186,17 +186,21 @@ DialogRequest PickerRequest(DialogKind kind, QWidget *parent, const QString &tit
 }
 
 bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QString &filter, const QString &title,
-                const QString &defaultExt, const QString &initialDir)
+                const QString &defaultExt, const QString &initialDir, int *filterIndex = nullptr)
 {
     DialogRequest r = PickerRequest(kind, parent, title);
     r.filter = filter;
     r.fileName = fileName;
     r.defaultExt = defaultExt;
     r.initialDir = initialDir;
+    if (filterIndex)
+        r.filterIndex = *filterIndex;
     if (const auto answer = AskHook(r)) {
         if (answer->fileName.isEmpty())
             return false;
         fileName = withDefaultExt(answer->fileName, defaultExt);
+        if (filterIndex && answer->filterIndex > 0)
+            *filterIndex = answer->filterIndex;
         return true;
     }
     QFileDialog dlg(parent, title);
@@ -205,6 +209,8 @@ bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QStri
     const QStringList filters = ToNameFilters(filter);
     if (!filters.isEmpty())
         dlg.setNameFilters(filters);
+    if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size())
+        dlg.selectNameFilter(filters.at(*filterIndex - 1));
     QString ext = defaultExt;
     if (ext.startsWith('.'))
         ext.remove(0, 1);
@@ -219,6 +225,11 @@ bool fileDialog(DialogKind kind, QWidget *parent, QString &fileName, const QStri
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     fileName = dlg.selectedFiles().first();
+    if (filterIndex) {
+        const int chosen = int(filters.indexOf(dlg.selectedNameFilter()));
+        if (chosen >= 0)
+            *filterIndex = chosen + 1;
+    }
     return true;
 }
 
@@ -436,6 +447,12 @@ bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, c
                     const QString &defaultExt, const QString &initialDir)
 {
     return fileDialog(DialogKind::SaveFile, parent, fileName, filter, title, defaultExt, initialDir);
+}
+
+bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, int &filterIndex,
+                    const QString &title, const QString &defaultExt, const QString &initialDir)
+{
+    return fileDialog(DialogKind::SaveFile, parent, fileName, filter, title, defaultExt, initialDir, &filterIndex);
 }
 
 bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title)

@@ -101,6 +101,10 @@ bool OpenFileDialog(QWidget *parent, QString &fileName, const QString &filter, c
                     const QString &defaultExt = {}, const QString &initialDir = {});
 bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, const QString &title = {},
                     const QString &defaultExt = {}, const QString &initialDir = {});
+// The same, with filterIndex in and out: the filter entry shown first and,
+// when true is returned, the one chosen (from 1, in the filter's order).
+bool SaveFileDialog(QWidget *parent, QString &fileName, const QString &filter, int &filterIndex,
+                    const QString &title = {}, const QString &defaultExt = {}, const QString &initialDir = {});
 // Folder picker: folder is in (start folder) and out (the chosen folder).
 bool SelectFolderDialog(QWidget *parent, QString &folder, const QString &title = {});
 // Font dialog: font is in (the starting font) and out (the chosen font).
@@ -128,6 +132,7 @@ struct DialogRequest
     QString fileName;         // file dialogs: the proposed name; folder picker: start folder
     QString defaultExt;
     QString initialDir;
+    int filterIndex = 1;      // file dialogs: the filter entry shown first (from 1)
     QUrl url;                 // OpenUrl
     QFont font;               // Font: the starting font
 };
@@ -140,6 +145,7 @@ struct DialogAnswer
     int result = mrNone;
     QString fileName;
     QFont font;
+    int filterIndex = 0; // file dialogs: the filter entry chosen (from 1); 0 keeps the proposed one
 
     static DialogAnswer Button(int r) { return {r, {}, {}}; }
     static DialogAnswer File(const QString &name) { return {mrOk, name, {}}; }
@@ -171,6 +177,12 @@ public:
     void Push(const DialogAnswer &answer);
     void PushButton(int result) { Push(DialogAnswer::Button(result)); }
     void PushFile(const QString &fileName) { Push(DialogAnswer::File(fileName)); }
+    void PushFile(const QString &fileName, int filterIndex)
+    {
+        DialogAnswer a = DialogAnswer::File(fileName);
+        a.filterIndex = filterIndex;
+        Push(a);
+    }
     void PushCancel() { Push(DialogAnswer::Cancel()); }
     void PushFont(const QFont &font) { Push(DialogAnswer::Font(font)); }
     void SetDefault(std::optional<DialogAnswer> answer); // nullopt: DefaultAnswer

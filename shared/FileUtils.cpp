@@ -70,3 +70,13 @@ QString ReadLinkTarget(const QString &LinkName)
         buf.resize(buf.size() * 2);
     }
 }
+
+QString DeviceFileName(const QString &Text)
+{
+    QString name;
+    name.reserve(Text.size());
+    for (const QChar ch : Text)
+        if (ch != QLatin1Char('/') && ch != QLatin1Char('\\') && !ch.isNonCharacter() && ch.category() != QChar::Other_Control)
+            name += ch;
+    return name;
+}

@@ -46,3 +46,7 @@ QString ExtractFilePath(const QString &FileName);
 
 // The whole target of a symbolic link, however long; empty when it is none.
 QString ReadLinkTarget(const QString &LinkName);
+
+// A file name proposed from device data (a serial number, a code): path
+// separators and control characters removed.
+QString DeviceFileName(const QString &Text);

@@ -194,6 +194,16 @@ QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
     tables[17] = t17;
     tables[10] = ServiceTable();
 
+    // The FFD version sits in field 4 on this model, in field 29 on other models of its type.
+    DeviceTable t10{QStringLiteral("Параметры ФФД"), 1, {}, {}};
+    for (int f = 1; f <= 29; ++f)
+        t10.fields.append(IntField("Резерв", 1, 0, 255));
+    t10.fields[3].name = QStringLiteral("Версия ФФД");
+    t10.fields[28].name = QStringLiteral("Версия ФФД");
+    t10.values[{1, 4}] = 4;
+    t10.values[{1, 29}] = 4;
+    tables[10] = t10;
+
     return tables;
 }
 
@@ -366,6 +376,8 @@ int EmulatedRegister::Run(KelvoOp op, KelvoState &state)
         if (const auto code = RunGraphics(op, state))
             return *code;
         if (const auto code = RunMarking(op, state))
+            return *code;
+        if (const auto code = RunArchive(op, state))
             return *code;
         if (const auto code = RunNotifications(op, state))
             return *code;

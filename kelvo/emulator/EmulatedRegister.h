@@ -596,6 +596,10 @@ private:
     // nullopt lets the table operations run as usual.
     void InitNetwork();
     std::optional<int> RunNetwork(KelvoOp op, KelvoState &state);
+    // EmulatedArchive.cpp: the archive read for the marking operator and the
+    // whole registration prepared for block reading; nullopt for other ops.
+    std::optional<int> RunArchive(KelvoOp op, KelvoState &state);
+    int SaveArchive(KelvoState &state);
 
     // EmulatedDocumentData.cpp: a stored document's TLV blocks and its print,
     // TLV bytes sent into the open document, the receipt database's lookups;
@@ -673,6 +677,8 @@ private:
 
     QList<QByteArray> FTlvBlocks; // of the requested document, still to be read
     EmulatedScanner FScanner;
+    bool FArchiveReading = false;  // between FNBeginReadArchive and FNSaveArchive
+    QList<uint32_t> FArchiveItems; // the documents read, in order
 
     // Graphics memory by line number from 1: the extended buffer (LoadLineData,
     // LoadLineDataEx, WideLoadLineData, LoadImage, LoadGraphics512 kind 0) and

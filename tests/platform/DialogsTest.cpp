@@ -127,6 +127,27 @@ TEST(DialogsTest, FileDialogsTakeTheAnsweredName)
     EXPECT_EQ(answers.Last().kind, DialogKind::SelectFolder);
 }
 
+TEST(DialogsTest, SaveDialogGivesTheChosenFilter)
+{
+    ScopedAnswerer answers;
+    const QString filter = "Archive (*.crpt)|*.crpt|Text (*.txt)|*.txt";
+    QString name = "proposed";
+    int index = 2;
+    answers.PushFile("/data/a", 1);
+    EXPECT_TRUE(SaveFileDialog(nullptr, name, filter, index));
+    EXPECT_EQ(answers.Last().filterIndex, 2);
+    EXPECT_EQ(index, 1);
+    // An answer without a filter keeps the proposed one; a cancel changes nothing.
+    answers.PushFile("/data/b");
+    EXPECT_TRUE(SaveFileDialog(nullptr, name, filter, index));
+    EXPECT_EQ(index, 1);
+    answers.PushCancel();
+    index = 2;
+    EXPECT_FALSE(SaveFileDialog(nullptr, name, filter, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(name, "/data/b");
+}
+
 TEST(DialogsTest, FiltersInBothForms)
 {
     EXPECT_EQ(ToNameFilters("Text files (*.txt)|*.txt;*.log|All files|*.*"),
