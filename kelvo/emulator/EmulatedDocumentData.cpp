@@ -103,8 +103,9 @@ int EmulatedRegister::PrintStoredDocument(KelvoState &state)
     return 0;
 }
 
-// The database holds the register's receipts and correction receipts. An
-// empty serial is the register's own storage, an empty path its own folder.
+// The database holds the register's receipts and correction receipts, then
+// the ones tests added. An empty serial is the register's own storage, an
+// empty path its own folder.
 int EmulatedRegister::FindDBDocument(KelvoState &state, bool print)
 {
     if (!state.DBFilePath.isEmpty() && !QFileInfo(state.DBFilePath).isDir())
@@ -113,8 +114,24 @@ int EmulatedRegister::FindDBDocument(KelvoState &state, bool print)
     if (!state.SerialNumber.isEmpty() && state.SerialNumber != serial)
         return E_NODATA;
     const FiscalDocument *doc = FFiscalStorage.Document(uint32_t(state.DocumentNumber));
-    if (!doc || (doc->type != DOC_RECEIPT && doc->type != DOC_CORRECTION))
+    if (!doc || (doc->type != DOC_RECEIPT && doc->type != DOC_CORRECTION)) {
+        // A document tests added carries no fiscal sign and no text.
+        for (const ReceiptDocument &d : std::as_const(FReceiptDB)) {
+            if (d.number != state.DocumentNumber)
+                continue;
+            const TDateTime at = DateTimeToTDateTime(d.dateTime);
+            state.FiscalSignAsString.clear();
+            state.Date = std::floor(at);
+            state.Time = at - state.Date;
+            if (!print) {
+                state.SessionNumber = d.session;
+                state.Summ1 = d.total;
+                state.StringForPrinting.clear();
+            }
+            return 0;
+        }
         return E_NODATA;
+    }
     KelvoState found = state;
     FFiscalStorage.Execute(KelvoOp::FNFindDocument, found);
     state.FiscalSignAsString = QString::number(doc->fiscalSign);
@@ -130,4 +147,25 @@ int EmulatedRegister::FindDBDocument(KelvoState &state, bool print)
     state.Summ1 = found.Summ1;
     state.StringForPrinting = text;
     return 0;
+}
+
+QList<ReceiptDocument> EmulatedRegister::ReceiptDatabase()
+{
+    QList<ReceiptDocument> documents;
+    const QList<FiscalDocument> stored = FFiscalStorage.Documents();
+    for (const FiscalDocument &doc : stored) {
+        if (doc.type != DOC_RECEIPT && doc.type != DOC_CORRECTION)
+            continue;
+        KelvoState found;
+        found.DocumentNumber = int(doc.number);
+        FFiscalStorage.Execute(KelvoOp::FNFindDocument, found);
+        // The storage's operation kind (1 income, 2 return of income,
+        // 3 expense, 4 return of expense) in the database's order.
+        static const int dbType[] = {0, 1, 3, 2, 4};
+        const int kind = found.OperationType;
+        documents.append({found.SessionNumber, kind >= 1 && kind <= 4 ? dbType[kind] : 0, int(doc.number),
+                          TDateTimeToDateTime(doc.dateTime), found.Summ1});
+    }
+    documents.append(FReceiptDB);
+    return documents;
 }

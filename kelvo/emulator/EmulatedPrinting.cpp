@@ -304,9 +304,10 @@ int EmulatedRegister::QueryDocuments(KelvoState &state)
     const QString serial = FTables.value(14).values.value({1, 4}).toString();
     if (!state.SerialNumber.isEmpty() && state.SerialNumber != serial)
         return 0; // another storage's database: nothing stored
-    for (int i = 0; i < FReceiptDB.size(); ++i)
-        if (FReceiptDB[i].session == state.SessionNumber)
-            FDBCursor.append(i);
+    const QList<ReceiptDocument> documents = ReceiptDatabase();
+    for (const ReceiptDocument &d : documents)
+        if (d.session == state.SessionNumber)
+            FDBCursor.append(d);
     return 0;
 }
 
@@ -314,7 +315,7 @@ int EmulatedRegister::NextDocument(KelvoState &state, bool print)
 {
     if (FDBCursor.isEmpty())
         return KELVO_E_DBEND;
-    const ReceiptDocument d = FReceiptDB.value(FDBCursor.takeFirst());
+    const ReceiptDocument d = FDBCursor.takeFirst();
     const TDateTime at = DateTimeToTDateTime(d.dateTime);
     state.SessionNumber = d.session;
     state.DocumentNumber = d.number;

@@ -610,6 +610,9 @@ private:
     int SendTlv(KelvoState &state, bool operation);
     int PrintStoredDocument(KelvoState &state);
     int FindDBDocument(KelvoState &state, bool print);
+    // The receipt database: the storage's receipts and correction receipts,
+    // then the documents tests added with AddReceiptDocument.
+    QList<ReceiptDocument> ReceiptDatabase();
 
     // EmulatedScanner.cpp: the scanner line's operations; nullopt for others.
     std::optional<int> RunScanner(KelvoOp op, KelvoState &state);
@@ -700,7 +703,7 @@ private:
     int FModeBeforeDocument = 0;
     bool FTestRunning = false;
     QList<ReceiptDocument> FReceiptDB;
-    QList<int> FDBCursor; // indexes of the queried documents still to come
+    QList<ReceiptDocument> FDBCursor; // the queried documents still to come
 
     RegisterStatus FStatus;
     QList<NamedRegister<Currency>> FCashRegisters;

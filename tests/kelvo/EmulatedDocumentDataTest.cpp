@@ -153,4 +153,43 @@ TEST_F(EmulatedDocumentDataTest, PrintDocumentPutsItsTextIntoTheJournal)
     EXPECT_EQ(drv.FNPrintDocument(), 8);
 }
 
+// The control tape's session query and the single-document lookup read one
+// database: the storage's receipts and corrections, then those tests added.
+TEST_F(EmulatedDocumentDataTest, OneReceiptDatabaseServesBothLookups)
+{
+    const QList<FilledDocument> docs = FillStorage(*Register(), drv, 12);
+    const QDateTime added(QDate(2024, 3, 2), QTime(12, 0));
+    Register()->AddReceiptDocument({2, 4, 500, added, Currency(7)});
+    drv.DBFilePath = QString();
+    drv.SerialNumber = QString();
+    const int dbType[] = {0, 1, 3, 2, 4};
+    for (int session : {1, 2}) {
+        SCOPED_TRACE(session);
+        QList<int> expected, listed;
+        for (const FilledDocument &d : docs)
+            if ((d.type == 3 || d.type == 31) && d.session == session)
+                expected.append(d.number);
+        if (session == 2)
+            expected.append(500);
+        drv.SessionNumber = session;
+        ASSERT_EQ(drv.DBQueryDocumentsInSession(), 0);
+        while (drv.DBGetNextDocument() == 0) {
+            listed.append(int(drv.DocumentNumber));
+            if (int(drv.DocumentNumber) == 500)
+                continue;
+            const FilledDocument &d = docs[int(drv.DocumentNumber) - 1];
+            EXPECT_EQ(int(drv.DBDocType), dbType[d.operationType]);
+            EXPECT_EQ(Currency(drv.Summ1).Raw(), d.kopecks * 100);
+        }
+        EXPECT_EQ(listed, expected);
+    }
+    drv.DocumentNumber = 500;
+    ASSERT_EQ(drv.DBFindDocument(), 0);
+    EXPECT_EQ(int(drv.SessionNumber), 2);
+    EXPECT_EQ(Currency(drv.Summ1), Currency(7));
+    EXPECT_TRUE(QString(drv.FiscalSignAsString).isEmpty());
+    drv.DocumentNumber = 501;
+    EXPECT_EQ(drv.DBFindDocument(), 8);
+}
+
 } // namespace
