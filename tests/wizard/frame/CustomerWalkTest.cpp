@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "shared/CodePages.h"
 #include "support/kelvo/KelvoEnv.h"
+#include "support/wizard/WizardWalk.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/pages/fmuBeforeCloseFN.h"
@@ -47,7 +48,7 @@ const char *const ParamFile =
     "ИНН ОФД: 7704211201\r\nСервер ОФД: k-server.ofd.example\r\nПорт: 7790\r\n";
 
 // The wizard in the customer mode on the emulated register.
-class CustomerWalkTest : public KelvoEnvTest
+class CustomerWalkTest : public KelvoEnvTest, public TWizardWalk
 {
 protected:
     void SetUp() override
@@ -76,34 +77,6 @@ protected:
         KelvoEnvTest::TearDown();
     }
 
-    TfmMain &Open()
-    {
-        Window = std::make_unique<TfmMain>();
-        Window->show();
-        return *Window;
-    }
-    int Index() const { return Window->PageIndex(); }
-    template <typename T>
-    T *PageOf() const
-    {
-        return qobject_cast<T *>(Window->PageByClass(&T::staticMetaObject));
-    }
-    void ClickNext() { QTest::mouseClick(Window->btnNext, Qt::LeftButton); }
-    // Page 0, the port type, the search (the register at COM1), the task page.
-    void ToTask(int row)
-    {
-        ClickNext();
-        ASSERT_EQ(Index(), 18);
-        ClickNext();
-        ASSERT_EQ(Index(), 1);
-        auto *search = PageOf<TfmSearchDevice>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search->lvDevices->count() == 1; }, 10000));
-        search->lvDevices->setCurrentRow(0);
-        ClickNext();
-        ASSERT_EQ(Index(), 2);
-        PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(row);
-        ClickNext();
-    }
     void Registered()
     {
         Register()->SetFNRegistered(
@@ -190,7 +163,6 @@ protected:
     QString ParamPath;
     QList<Dialogs::DialogRequest> Requests;
     Dialogs::ScopedAnswerer Answers;
-    std::unique_ptr<TfmMain> Window;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "NetworkFixture.h"
+#include "support/wizard/WizardWalk.h"
 #include "kelvo/Kelvo.h"
 #include "wizard/frame/IpAddressEdit.h"
 #include "wizard/frame/fmuMain.h"
@@ -30,7 +31,7 @@
 namespace {
 
 // The operator-link task from the first page, on the emulated register at COM1.
-class NetworkWalkTest : public NetworkTest
+class NetworkWalkTest : public NetworkTest, public TWizardWalk
 {
 protected:
     void SetUp() override
@@ -51,31 +52,11 @@ protected:
         NetworkTest::TearDown();
     }
 
-    template <typename T>
-    T *PageOf() const
-    {
-        return qobject_cast<T *>(Window->PageByClass(&T::staticMetaObject));
-    }
-    void ClickNext() { QTest::mouseClick(Window->btnNext, Qt::LeftButton); }
-    void ClickPrev() { QTest::mouseClick(Window->btnPrev, Qt::LeftButton); }
-    int Index() const { return Window->PageIndex(); }
-
     // Page 0 to the network type, through the search and the operator page.
     void ToNetType()
     {
-        Window = std::make_unique<TfmMain>();
-        Window->show();
-        ClickNext();
-        ASSERT_EQ(Index(), 18);
-        ClickNext();
-        ASSERT_EQ(Index(), 1);
-        auto *search = PageOf<TfmSearchDevice>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search->lvDevices->count() == 1; }, 10000));
-        search->lvDevices->setCurrentRow(0);
-        ClickNext();
-        ASSERT_EQ(Index(), 2);
-        PageOf<TfmSelectWorkType>()->listBox->setCurrentRow(5);
-        ClickNext();
+        Open();
+        ToTask(5);
         ASSERT_EQ(Index(), 5);
         auto *ofd = PageOf<TfmOFDParams>();
         ofd->edtOFDServer->setText(QStringLiteral("k-server.ofd.example"));
@@ -119,7 +100,6 @@ protected:
     QString LastBox() const { return Answers.Count() ? Answers.Last().text : QString(); }
 
     QTemporaryDir Marker;
-    std::unique_ptr<TfmMain> Window;
 };
 
 } // namespace
