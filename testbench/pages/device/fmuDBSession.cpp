@@ -18,6 +18,7 @@
 #include "testbench/frame/PageLoop.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/pages/fiscal-storage/fmuDB.h"
 
 namespace {
 
@@ -62,13 +63,7 @@ TfmDBSession::TfmDBSession(QWidget *owner) : TReportPage(owner)
     edtDBFilePath = Edit(this, "edtDBFilePath", "DBFilePath", QString());
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Номер смены:"), edtSessionNumber);
-    form->addRow(QStringLiteral("ЗН ФН*:"), edtSerialNumber);
-    form->addRow(QStringLiteral("Путь к файлам БД*:"), edtDBFilePath);
-    auto *note = new QLabel(GetRes("* Поля можно оставить пустыми: заводской номер ФН будет прочитан из "
-                                   "подключенной ККТ, а путь взят из настроек БД чеков драйвера."),
-                            this);
-    note->setObjectName(QStringLiteral("lblNote"));
-    note->setWordWrap(true);
+    QLabel *note = AddReceiptDBRows(this, form, edtSerialNumber, edtDBFilePath);
 
     auto *buttons = new QGridLayout;
     buttons->setSpacing(4);

@@ -33,6 +33,18 @@ QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, bool rea
 
 } // namespace
 
+QLabel *AddReceiptDBRows(QWidget *page, QFormLayout *form, QLineEdit *serial, QLineEdit *path)
+{
+    form->addRow(QStringLiteral("ЗН ФН*:"), serial);
+    form->addRow(QStringLiteral("Путь к файлам БД*:"), path);
+    auto *note = new QLabel(GetRes("* Поля можно оставить пустыми: заводской номер ФН будет прочитан из "
+                                   "подключенной ККТ, а путь взят из настроек БД чеков драйвера."),
+                            page);
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setWordWrap(true);
+    return note;
+}
+
 TfmDB::TfmDB(QWidget *owner) : TPage(owner)
 {
     setObjectName(QStringLiteral("fmDB"));
@@ -55,13 +67,7 @@ TfmDB::TfmDB(QWidget *owner) : TPage(owner)
 
     auto *inputs = new QFormLayout;
     inputs->addRow(QStringLiteral("Номер ФД:"), edtDocumentNumber);
-    inputs->addRow(QStringLiteral("ЗН ФН*:"), edtSerialNumber);
-    inputs->addRow(QStringLiteral("Путь к файлам БД*:"), edtDBFilePath);
-    auto *note = new QLabel(GetRes("* Поля можно оставить пустыми: заводской номер ФН будет прочитан из "
-                                   "подключенной ККТ, а путь взят из настроек БД чеков драйвера."),
-                            this);
-    note->setObjectName(QStringLiteral("lblNote"));
-    note->setWordWrap(true);
+    QLabel *note = AddReceiptDBRows(this, inputs, edtSerialNumber, edtDBFilePath);
 
     auto *buttons = new QGridLayout;
     buttons->setSpacing(4);

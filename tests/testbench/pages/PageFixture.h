@@ -65,6 +65,18 @@ protected:
         EXPECT_EQ(LayoutCheck::PageFindings(&page, size), QStringList()) << page.objectName().toStdString();
     }
 
+    // The page shown at 600x480, after a click of button when one is named,
+    // through the shared layout check.
+    static void ShowAndCheck(QWidget &page, const char *button = nullptr)
+    {
+        const QSize size(600, 480);
+        page.resize(size);
+        page.show();
+        if (button)
+            Click(Button(page, button));
+        SaveAndCheckLayout(page, size);
+    }
+
     static QStringList Lines(QPlainTextEdit *memo)
     {
         const QString text = memo->toPlainText();

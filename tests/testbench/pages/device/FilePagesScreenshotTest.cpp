@@ -18,40 +18,28 @@ namespace {
 
 // Each page after an action passes the layout check; with SUITE_SCREENSHOTS
 // set to a folder it is also saved there.
-class FilePagesScreenshotTest : public PageTest
-{
-protected:
-    void Check(QWidget &page, const char *button)
-    {
-        const QSize size(600, 480);
-        page.resize(size);
-        page.show();
-        if (button)
-            Click(Button(page, button));
-        SaveAndCheckLayout(page, size);
-    }
-};
+class FilePagesScreenshotTest : public PageTest {};
 
 TEST_F(FilePagesScreenshotTest, PagesShowEveryControl)
 {
     TfmFont font;
-    Check(font, "btnGetFontsMetrics");
+    ShowAndCheck(font, "btnGetFontsMetrics");
     TfmSDCard card;
     card.lblSuccess->show();
-    Check(card, nullptr);
+    ShowAndCheck(card, nullptr);
     WareRecord w;
     w.price = Currency(99.9);
     Register()->SetWare(1, w);
     TfmWares wares;
     wares.edtWareCode->setValue(1);
-    Check(wares, "btnGetWareBaseCashRegs");
+    ShowAndCheck(wares, "btnGetWareBaseCashRegs");
     TfmLoader loader;
-    Check(loader, "btnReadLoaderVersion");
+    ShowAndCheck(loader, "btnReadLoaderVersion");
     TfmAuthKey key;
     key.edtAuthKey->setText("0011");
-    Check(key, nullptr);
+    ShowAndCheck(key, nullptr);
     TfmRNM rnm;
-    Check(rnm, "btnOpenDrawer");
+    ShowAndCheck(rnm, "btnOpenDrawer");
 }
 
 } // namespace

@@ -16,39 +16,27 @@ namespace {
 
 // Each printing page, after one of its actions, passes the layout check;
 // with SUITE_SCREENSHOTS set to a folder it is also saved there.
-class PrintingScreenshotTest : public PageTest
-{
-protected:
-    void Check(QWidget &page, const char *button)
-    {
-        const QSize size(600, 480);
-        page.resize(size);
-        page.show();
-        if (button)
-            Click(Button(page, button));
-        SaveAndCheckLayout(page, size);
-    }
-};
+class PrintingScreenshotTest : public PageTest {};
 
 TEST_F(PrintingScreenshotTest, PagesShowEveryControl)
 {
     TfmPrintText text;
-    Check(text, "btnPrintString");
+    ShowAndCheck(text, "btnPrintString");
     TfmTestEncoding encoding;
-    Check(encoding, "btnCodePageFR");
+    ShowAndCheck(encoding, "btnCodePageFR");
     TfmPrintHeader header;
-    Check(header, "btnPrintDocumentTitle");
+    ShowAndCheck(header, "btnPrintDocumentTitle");
     TfmPrintAttribute attribute;
-    Check(attribute, "btnPrintAttribute");
+    ShowAndCheck(attribute, "btnPrintAttribute");
     TfmPrintOperations operations;
-    Check(operations, "btnFeedDocument");
+    ShowAndCheck(operations, "btnFeedDocument");
     TfmPrintBuffer buffer;
-    Check(buffer, "btnReadPrintBuffer");
+    ShowAndCheck(buffer, "btnReadPrintBuffer");
     TfmPrintTest tests;
-    Check(tests, "btnStartSpeedPrintTest");
+    ShowAndCheck(tests, "btnStartSpeedPrintTest");
     TfmDBSession session;
     Register()->AddReceiptDocument({1, 1, 3, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), Currency(100)});
-    Check(session, "btn1");
+    ShowAndCheck(session, "btn1");
 }
 
 } // namespace

@@ -20,45 +20,33 @@ namespace {
 
 // Each page, after its main button where it reports, passes the layout
 // check; with SUITE_SCREENSHOTS set to a folder it is also saved there.
-class ServicePagesScreenshotTest : public PageTest
-{
-protected:
-    void Check(QWidget &page, const char *button = nullptr)
-    {
-        const QSize size{600, 480};
-        page.resize(size);
-        page.show();
-        if (button)
-            Click(Button(page, button));
-        SaveAndCheckLayout(page, size);
-    }
-};
+class ServicePagesScreenshotTest : public PageTest {};
 
 TEST_F(ServicePagesScreenshotTest, PagesShowEveryControl)
 {
     TfmDateTime dateTime;
-    Check(dateTime);
+    ShowAndCheck(dateTime);
     TfmWriteSerial writeSerial;
-    Check(writeSerial);
+    ShowAndCheck(writeSerial);
     TfmResetSettings resetSettings;
-    Check(resetSettings);
+    ShowAndCheck(resetSettings);
     TfmCashDrawer cashDrawer;
-    Check(cashDrawer);
+    ShowAndCheck(cashDrawer);
     TfmReboot reboot;
-    Check(reboot);
+    ShowAndCheck(reboot);
     TfmFindDevice findDevice;
-    Check(findDevice, "btnRead");
+    ShowAndCheck(findDevice, "btnRead");
     Register()->SetModelParam(18, true);
     TfmPresenter presenter;
-    Check(presenter, "btnGetECRStatus");
+    ShowAndCheck(presenter, "btnGetECRStatus");
     TfmCashCore cashCore;
     cashCore.findChild<QSpinBox *>("edtErrorCode")->setValue(125);
-    Check(cashCore, "btnOpenDrawer");
+    ShowAndCheck(cashCore, "btnOpenDrawer");
     TfmMono mono;
-    Check(mono, "btnGenerateMonoToken");
+    ShowAndCheck(mono, "btnGenerateMonoToken");
     TfmCashControl cashControl{nullptr, QHostAddress(QHostAddress::LocalHost)};
     cashControl.Memo->setPlainText(QStringLiteral("Чек 1\nЧек 2"));
-    Check(cashControl);
+    ShowAndCheck(cashControl);
 }
 
 } // namespace
