@@ -60,8 +60,9 @@ protected:
     static void SaveAndCheckLayout(QWidget &page, QSize size)
     {
         const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(page.grab().save(QDir(folder).filePath(page.objectName() + ".png")));
+        }
         EXPECT_EQ(LayoutCheck::PageFindings(&page, size), QStringList()) << page.objectName().toStdString();
     }
 

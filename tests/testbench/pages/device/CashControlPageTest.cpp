@@ -19,13 +19,19 @@
 
 namespace {
 
-// A port no one listens on now.
+// A port no one uses now for either protocol: a free TCP port can still be
+// bound for UDP by a parallel test.
 int FreePort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free port");
-    return probe.serverPort();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTcpServer tcp;
+        if (!tcp.listen(QHostAddress::LocalHost, 0))
+            break;
+        QUdpSocket udp;
+        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort(), QAbstractSocket::DontShareAddress))
+            return tcp.serverPort();
+    }
+    throw std::runtime_error("no free port");
 }
 
 // Runs the event loop until done() or the deadline.
@@ -43,11 +49,22 @@ bool WaitUntil(const std::function<bool()> &done, int ms = 5000)
 class CashControlPageTest : public PageTest
 {
 protected:
-    void Open(bool tcp, int port)
+    // Opens the page's server on a free port and returns it; another process
+    // may take the probed port before the page binds it, so a refused open
+    // is tried again on a new port.
+    int Open(bool tcp)
     {
         (tcp ? page.rbTCP : page.rbUDP)->setChecked(true);
-        page.edtPort->setText(QString::number(port));
-        Click(page.btnOpenPort);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int port = FreePort();
+            page.edtPort->setText(QString::number(port));
+            answers.Clear();
+            Click(page.btnOpenPort);
+            if (!page.btnOpenPort->isEnabled())
+                return port;
+        }
+        ADD_FAILURE() << "the page opened no port";
+        return 0;
     }
 
     int Count() const { return page.lblLineCount->text().toInt(); }
@@ -96,8 +113,7 @@ TEST_F(CashControlPageTest, ArrivalsOverUdp)
             page.Memo->clear();
         page.chbCP866->setChecked(c.cp866);
         page.chbShowData->setChecked(c.show);
-        const int port = FreePort();
-        Open(false, port);
+        const int port = Open(false);
         ASSERT_FALSE(page.btnOpenPort->isEnabled());
         SendDatagrams(port, c.datagrams);
         // The label keeps the last count until data arrive.
@@ -112,8 +128,7 @@ TEST_F(CashControlPageTest, ArrivalsOverUdp)
 TEST_F(CashControlPageTest, TcpClientTextReachesTheMemoAsSent)
 {
     page.chbCP866->setChecked(false);
-    const int port = FreePort();
-    Open(true, port);
+    const int port = Open(true);
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
     ASSERT_TRUE(client.waitForConnected(5000));
@@ -134,8 +149,7 @@ TEST_F(CashControlPageTest, ClosePortClosesBothWhicheverWasOpen)
 {
     for (bool tcp : {true, false}) {
         SCOPED_TRACE(tcp ? "TCP" : "UDP");
-        const int port = FreePort();
-        Open(tcp, port);
+        const int port = Open(tcp);
         ASSERT_TRUE(tcp ? page.FTCPServer->isListening() : page.FUDPServer->state() == QAbstractSocket::BoundState);
         QTcpSocket client;
         if (tcp) {
@@ -149,8 +163,9 @@ TEST_F(CashControlPageTest, ClosePortClosesBothWhicheverWasOpen)
         EXPECT_EQ(page.ClientCount(), 0);
         EXPECT_TRUE(page.btnOpenPort->isEnabled());
         EXPECT_FALSE(page.btnClosePort->isEnabled());
-        if (tcp)
+        if (tcp) {
             EXPECT_TRUE(WaitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+        }
         // The port is free again.
         QUdpSocket udp;
         QTcpServer server;
@@ -218,16 +233,16 @@ TEST_F(CashControlPageTest, FloodStaysWithinBothCaps)
     SetLimit("CashControlMaxClients", 2);
     SetLimit("CashControlMaxText", 1000);
     page.chbCP866->setChecked(false);
-    const int port = FreePort();
-    Open(true, port);
+    const int port = Open(true);
 
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < 6; ++i) {
         clients.push_back(std::make_unique<QTcpSocket>());
         clients.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
         ASSERT_TRUE(clients.back()->waitForConnected(5000));
-        if (i < 2)
+        if (i < 2) {
             ASSERT_TRUE(WaitUntil([&] { return page.ClientCount() == i + 1; }));
+        }
     }
     // The ones beyond the cap are closed at once.
     EXPECT_TRUE(WaitUntil([&] {
