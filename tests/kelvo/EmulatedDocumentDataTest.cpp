@@ -44,8 +44,9 @@ TEST_F(EmulatedDocumentDataTest, FilledStorageReportsEachDocumentAsMade)
         const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
                                  .addSecs(qint64(std::llround((double(drv.Date) + double(drv.Time)) * 86400)));
         EXPECT_EQ(at, d.dateTime);
-        if (d.type == 2 || d.type == 5)
+        if (d.type == 2 || d.type == 5) {
             EXPECT_EQ(int(drv.SessionNumber), d.session);
+        }
         if (d.type == 3 || d.type == 31) {
             EXPECT_EQ(int(drv.OperationType), d.operationType);
             EXPECT_EQ(Currency(drv.Summ1).Raw(), d.kopecks * 100);

@@ -44,8 +44,9 @@ TEST_F(EmulatorGraphicsTest, GraphicsMemoryCountsLinesFromOneAndRefusesWhatDoesN
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LoadEx(c.line, QByteArray(c.bytes, char(0x55))), c.code) << c.line << " " << c.bytes;
-        if (c.code)
+        if (c.code) {
             EXPECT_FALSE(QString(drv.ResultCodeDescription).isEmpty());
+        }
     }
     EXPECT_EQ(Register()->GraphicsLine(0, 1200), QByteArray(40, char(0x55)));
     EXPECT_EQ(Register()->GraphicsLine(0, 7), QByteArray(6, char(0x55))); // 246 bytes: six full lines and a part

@@ -183,9 +183,9 @@ TEST_F(FiscalStorageTest, RegistrationResultsReadBackEveryRegistration)
     {
         int number; // 0: the last one
         int code;
-        int document, taxType, workMode, workModeEx, reason;
-        uint32_t reasonEx;
-        QDateTime when;
+        int document = 0, taxType = 0, workMode = 0, workModeEx = 0, reason = 0;
+        uint32_t reasonEx = 0;
+        QDateTime when = {};
     };
     const QDateTime first(QDate(2024, 3, 1), QTime(9, 30)), second(QDate(2024, 3, 2), QTime(11, 15, 30));
     const Case cases[] = {

@@ -37,7 +37,7 @@ QCheckBox *CreateFlagBox(QWidget *parent, const char *name, const char *caption,
 
 TMemoPrintPage::TMemoPrintPage(QWidget *owner) : TReportPage(owner)
 {
-    SetFilter({QString::fromUtf8(TextFileFilter), QStringLiteral("txt")});
+    SetFilter({QString::fromUtf8(TextFileFilter), QStringLiteral("txt"), QString()});
 }
 
 QLayout *TMemoPrintPage::CreateTextMemo(QWidget *parent)

@@ -75,7 +75,7 @@ TfmFullStatus::TfmFullStatus(QWidget *owner) : TReportPage(owner)
     setObjectName(QStringLiteral("fmFullStatus"));
     setWindowTitle(QStringLiteral("Полное состояние"));
     SetWidths({24, 33, 52});
-    SetFilter({QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*"), QString()});
+    SetFilter({QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*"), QString(), QString()});
     CreateReportMemo(MemoMode::ReadOnly);
     Memo->setMinimumSize(ReportMemoMinimumSize);
 

@@ -132,6 +132,7 @@ TEST(TcpLoadTest, FiftyConnectionsTwoHundredInvokesEachTwice)
     const qint64 devicesShare = (qint64(withDevices) - qint64(HeapInUse())) / 2;
     const qint64 serverGrowth = qint64(heap[1]) - qint64(heap[0]) - devicesShare;
     std::cout << "heap " << heap[0] << " -> " << heap[1] << ", emulators " << devicesShare << " a round" << std::endl;
-    if (HeapMeaningful)
+    if (HeapMeaningful) {
         EXPECT_LT(serverGrowth, 64 * 1024);
+    }
 }

@@ -149,8 +149,9 @@ TEST(ZelmoLoadTest, EightPortsRunInParallelSharedPortSerialises)
         ExpectAllExecuted(sharedDevice.Commands().mid(attempts * Clients * Commands, Clients * Commands),
                           clientNumbers);
     }
-    if (TimingMeaningful)
+    if (TimingMeaningful) {
         EXPECT_TRUE(fastEnough) << "no attempt of " << attempts << " ran 5 times faster on 8 ports";
+    }
 
     for (int c = 0; c <= Clients; ++c)
         TComPort::SetDevicePath(FirstCom + c, QString());

@@ -242,8 +242,9 @@ TEST_F(LockTimeoutTest, SilentDeviceDoesNotStallTheWindowThread)
     }, 10000));
     // The cancel took several of the reference intervals; the window thread
     // was not held up for them.
-    if (t.elapsed() >= 200)
+    if (t.elapsed() >= 200) {
         EXPECT_GE(ticksBeforeUnlock, 5);
+    }
     EXPECT_TRUE(port->CheckOpened()); // the failed cancel is swallowed
 }
 

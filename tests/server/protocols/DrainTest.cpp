@@ -71,7 +71,8 @@ TEST(DrainTest, LastWriteHasLeftThePortWhenTheExchangeReturns)
         EXPECT_EQ(ok, c.succeeds);
         ASSERT_FALSE(port->Calls.isEmpty());
         EXPECT_EQ(port->Calls.last(), QStringLiteral("Drain"));
-        if (c.succeeds)
+        if (c.succeeds) {
             EXPECT_EQ(port->Writes.last(), ACK);
+        }
     }
 }

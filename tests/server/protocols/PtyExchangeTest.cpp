@@ -126,8 +126,9 @@ TEST(PtyExchangeTest, FaultsEndInTheProtocolsResultCodes)
             EXPECT_EQ(rig.Cmd.Answer, Hex("FC0002")) << Name(c.protocol) << ": " << c.fault;
         else
             EXPECT_TRUE(rig.Cmd.Answer.isEmpty()) << Name(c.protocol) << ": " << c.fault;
-        if (c.expected == 0 && QByteArray(c.fault) != "wrong frame number")
+        if (c.expected == 0 && QByteArray(c.fault) != "wrong frame number") {
             EXPECT_EQ(rig.Device.Commands().count(Hex("FC02")), 1) << Name(c.protocol) << ": " << c.fault;
+        }
 
         // Switched off again, the device is reached as before.
         rig.Device.Silent = false;

@@ -28,8 +28,9 @@ protected:
     {
         QApplication::processEvents();
         const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1%2.png").arg(page->objectName(), suffix))));
+        }
         EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
     }
 };

@@ -59,8 +59,9 @@ TEST_F(CustomerScreenshotTest, PagesInTheWindow)
         if (fill)
             fill(page);
         QApplication::processEvents();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1%2.png").arg(page->objectName(), suffix))));
+        }
         EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
         return page;
     };

@@ -200,10 +200,12 @@ TEST_F(FiscalizationPagesTest, PrintingRetriesABusyPrinterFiveTimesAtMost)
         expected << "Disconnect";
         EXPECT_EQ(tail, expected);
         for (const ScriptedCall &call : device->Calls()) {
-            if (call.op == KelvoOp::FeedDocument)
+            if (call.op == KelvoOp::FeedDocument) {
                 EXPECT_EQ(call.state.StringQuantity, 8);
-            if (call.op == KelvoOp::CutCheck)
+            }
+            if (call.op == KelvoOp::CutCheck) {
                 EXPECT_TRUE(call.state.CutType);
+            }
         }
     }
 }

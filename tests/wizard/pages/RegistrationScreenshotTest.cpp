@@ -43,8 +43,9 @@ TEST_F(RegistrationScreenshotTest, PagesFilledInTheWindow)
         QApplication::processEvents();
         TParamPage *page = form.Pages().GetItem(index);
         // The picture first: the check resizes the page.
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1-filled.png").arg(page->objectName()))));
+        }
         EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
     }
     p.RegisterDevice();
@@ -54,8 +55,9 @@ TEST_F(RegistrationScreenshotTest, PagesFilledInTheWindow)
     QApplication::processEvents();
     TParamPage *page = form.Pages().GetItem(index);
     EXPECT_FALSE(qobject_cast<TfmFiscalizationInfo *>(page)->Memo->toPlainText().isEmpty());
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1-filled.png").arg(page->objectName()))));
+    }
     EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
     SetBusyStepTiming(BusyStepLimitMs, BusyStepPauseMs);
 }

@@ -92,8 +92,9 @@ TEST_F(WorkModePageTest, StatesFollowFormatAndTask)
         for (int bit = 0; bit < 8; ++bit) {
             EXPECT_EQ(page.chkWorkModeEx[bit]->isEnabled(), bit < 4 || f12) << bit;
             EXPECT_EQ(page.chkWorkMode[bit]->isEnabled(), bit < 6 || f12) << bit;
-            if (page.chkAgent[bit])
+            if (page.chkAgent[bit]) {
                 EXPECT_EQ(page.chkAgent[bit]->isEnabled(), c.ffd == 2) << bit;
+            }
         }
         EXPECT_EQ(page.chkTax[3], nullptr);
         EXPECT_EQ(page.findChildren<QCheckBox *>().size(), 28);

@@ -252,8 +252,9 @@ TEST_F(BrennFileTest, AFaultyFileStopsAtItsFirstFaultKeepingWhatWasRead)
         EXPECT_EQ(p.Agent, c.taxRead ? 0b0101 : 255);
         EXPECT_EQ(p.OFDServer.isEmpty(), !c.modesRead);
         EXPECT_EQ(p.OFDPort, 1);
-        if (c.modesRead)
+        if (c.modesRead) {
             EXPECT_EQ(p.WorkMode, 0b010101);
+        }
     }
     EXPECT_THROW(LoadRegParamsFromFile(*std::make_unique<TRegParams>(), Dir.filePath(QStringLiteral("missing.txt"))),
                  Exception);

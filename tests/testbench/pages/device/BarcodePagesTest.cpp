@@ -29,6 +29,7 @@ QStringList Journal(const QList<PrintedLine> &lines)
             break;
         case PrintKind::Feed: out << "feed " + l.text; break;
         case PrintKind::Cut: out << "cut " + l.text; break;
+        default: out << "other " + l.text; break;
         }
     }
     out.removeDuplicates(); // ten equal band rows read as one

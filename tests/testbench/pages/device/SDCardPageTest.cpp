@@ -83,10 +83,12 @@ TEST_F(SDCardPageTest, BlocksAndTheClosingBlock)
         const QList<int> sizes = BlockSizes(*device);
         ASSERT_EQ(sizes.size(), c.blocks + (c.closing ? 1 : 0));
         EXPECT_EQ(sizes.count(128), c.size / 128);
-        if (c.size % 128)
+        if (c.size % 128) {
             EXPECT_EQ(sizes[c.blocks - 1], c.size % 128);
-        if (c.closing)
+        }
+        if (c.closing) {
             EXPECT_EQ(sizes.last(), 0);
+        }
         EXPECT_EQ(int(Driver().BlockNumber), c.blocks);
         EXPECT_EQ(int(Driver().FileType), QByteArray(c.button) == "btnWriteFirmware" ? 1 : 0);
         EXPECT_EQ(device->Operations().first(), "GetECRStatus");

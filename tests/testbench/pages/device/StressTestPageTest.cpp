@@ -58,8 +58,9 @@ TEST_F(StressTestPageTest, OnePassWithoutFailures)
             for (const QChar c : text)
                 EXPECT_TRUE(c.unicode() >= 0xC0 && c.unicode() <= 0xD3) << int(c.unicode());
         }
-        if (call.op == KelvoOp::CutCheck)
+        if (call.op == KelvoOp::CutCheck) {
             EXPECT_TRUE(call.state.CutType);
+        }
     }
     QList<int> expected;
     for (int r = 193; r <= 208; ++r)

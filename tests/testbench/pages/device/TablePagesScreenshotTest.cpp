@@ -36,8 +36,9 @@ protected:
     static void Save(QWidget &w)
     {
         const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(w.grab().save(QDir(folder).filePath(w.objectName() + ".png")));
+        }
     }
 };
 

@@ -231,8 +231,9 @@ TEST_F(FNOperation2EmulatorTest, PageIsTidy)
     Click(page->btnFNBuildCorrectionReceipt4);
     EXPECT_EQ(Lines(page->Memo).size(), 3);
     const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(page->grab().save(QDir(folder).filePath("fmFNOperation2.png")));
+    }
 }
 
 } // namespace
