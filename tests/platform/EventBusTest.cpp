@@ -1,5 +1,5 @@
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -9,17 +9,6 @@
 #include "platform/EventBus.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &pred)
-{
-    QDeadlineTimer deadline(5000);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 TEST(TEventBus, DeliversOnTheReceiversThreadByChannel)
 {
@@ -40,7 +29,7 @@ TEST(TEventBus, DeliversOnTheReceiversThreadByChannel)
     // Queued, never inside Publish.
     bus.Publish(QStringLiteral("BusTestA"), QStringLiteral("4"));
     EXPECT_TRUE(got.isEmpty());
-    EXPECT_TRUE(WaitFor([&] { return got.size() == 4; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 4; }));
     EXPECT_EQ(got, QStringList({"1", "2", "3", "4"}));
     EXPECT_TRUE(onOwnThread.load());
     bus.Unsubscribe(id);
@@ -58,7 +47,7 @@ TEST(TEventBus, NothingReachesASubscriberThatHasLeft)
     bus.Publish(QStringLiteral("BusTestC"), QStringLiteral("queued before the leave"));
     bus.Unsubscribe(leaving);
     bus.Publish(QStringLiteral("BusTestC"), QStringLiteral("after"));
-    EXPECT_TRUE(WaitFor([&] { return kept == 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept == 2; }));
     EXPECT_EQ(left, 0);
 
     // A receiver destroyed with calls still queued gets none of them.
@@ -67,7 +56,7 @@ TEST(TEventBus, NothingReachesASubscriberThatHasLeft)
     const int dying = bus.Subscribe(QStringLiteral("BusTestC"), receiver.get(), [&](const QString &) { ++gone; });
     bus.Publish(QStringLiteral("BusTestC"), QStringLiteral("x"));
     receiver.reset();
-    EXPECT_TRUE(WaitFor([&] { return kept == 3; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept == 3; }));
     EXPECT_EQ(gone, 0);
     bus.Unsubscribe(dying);
     bus.Unsubscribe(staying);
@@ -86,7 +75,7 @@ TEST(TEventBus, HandlerMayLeaveItself)
     });
     bus.Publish(QStringLiteral("BusTestD"), QStringLiteral("1"));
     bus.Publish(QStringLiteral("BusTestD"), QStringLiteral("2"));
-    EXPECT_TRUE(WaitFor([&] { return calls >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
 }
