@@ -1,7 +1,6 @@
 // "Сформировать" on the emulated register: the worker's export, its progress
 // on the page and the main window's close rule while it runs.
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -120,9 +119,7 @@ TEST_F(ReadoutReportPageTest, ClosingTheMainWindowWaitsForTheWorker)
     Click(Button(*page, "UploadArhiveFNbtn"));
     EXPECT_TRUE(closed);
     EXPECT_EQ(page->lblPercent->text(), QStringLiteral("100 %"));
-    const QDeadlineTimer deadline(10000);
-    while (main.isVisible() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    (void)QTest::qWaitFor([&] { return !main.isVisible(); }, 10000);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(answers.Texts().last(), QStringLiteral("Файл ") + base + QStringLiteral(".fnc успешно сформирован."));
 }
