@@ -97,12 +97,6 @@ protected:
 
     QString Path(const char *name) const { return dir.filePath(QLatin1String(name)); }
 
-    static QByteArray FileBytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
     QTemporaryDir dir;
 };
 

@@ -17,12 +17,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 class ReadoutReportPageTest : public FiscalPageTest
 {
 protected:
@@ -51,18 +45,6 @@ protected:
         return seen;
     }
 
-    QByteArray Golden(const char *name) const
-    {
-        const QString path = QStringLiteral(SUITE_SOURCE_DIR "/tests/testbench/pages/fiscal-storage/golden/") + name;
-        const QString ext = QString::fromLatin1(name).mid(QString::fromLatin1(name).lastIndexOf('.'));
-        if (qEnvironmentVariableIsSet("SUITE_UPDATE_GOLDEN")) {
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(ReadAll(base + ext));
-        }
-        return ReadAll(path);
-    }
-
     QTemporaryDir dir;
     QString base;
 };
@@ -82,8 +64,8 @@ TEST_F(ReadoutReportPageTest, ExportOfTwoHundredDocuments)
         previous = value;
     }
     EXPECT_EQ(answers.Texts().last(), QStringLiteral("Файл ") + base + QStringLiteral(".fnc успешно сформирован."));
-    EXPECT_EQ(ReadAll(base + ".fnc"), Golden("emulated200.fnc"));
-    EXPECT_EQ(ReadAll(base + ".txt"), Golden("emulated200.txt"));
+    EXPECT_EQ(FileBytes(base + ".fnc"), Golden("emulated200.fnc", base));
+    EXPECT_EQ(FileBytes(base + ".txt"), Golden("emulated200.txt", base));
 }
 
 TEST_F(ReadoutReportPageTest, ForcedFailureShowsWhatHappened)
