@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,13 @@ protected:
         if (button)
             Click(Button(page, button));
         SaveAndCheckLayout(page, size);
+    }
+
+    // The file's bytes, "<missing>" when it cannot be read.
+    static QByteArray FileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
     static QStringList Lines(QPlainTextEdit *memo)

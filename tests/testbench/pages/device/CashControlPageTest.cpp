@@ -8,7 +8,6 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,18 +31,6 @@ int FreePort()
             return tcp.serverPort();
     }
     throw std::runtime_error("no free port");
-}
-
-// Runs the event loop until done() or the deadline.
-bool WaitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 class CashControlPageTest : public PageTest
@@ -117,7 +104,7 @@ TEST_F(CashControlPageTest, ArrivalsOverUdp)
         ASSERT_FALSE(page.btnOpenPort->isEnabled());
         SendDatagrams(port, c.datagrams);
         // The label keeps the last count until data arrive.
-        EXPECT_TRUE(WaitUntil([&] { return page.FLineCount >= c.count; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page.FLineCount >= c.count; }));
         EXPECT_EQ(Count(), c.count);
         EXPECT_EQ(Text(), c.memo);
         Click(page.btnClosePort);
@@ -139,9 +126,9 @@ TEST_F(CashControlPageTest, TcpClientTextReachesTheMemoAsSent)
     client.flush();
     QString expected = QString::fromLatin1(sent);
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_TRUE(WaitUntil([&] { return Text() == expected; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text() == expected; }));
     EXPECT_EQ(Text(), expected);
-    EXPECT_TRUE(WaitUntil([&] { return Count() >= 300; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() >= 300; }));
     EXPECT_GE(Count(), 300); // a read may split a line end
 }
 
@@ -155,7 +142,7 @@ TEST_F(CashControlPageTest, ClosePortClosesBothWhicheverWasOpen)
         if (tcp) {
             client.connectToHost(QHostAddress::LocalHost, quint16(port));
             ASSERT_TRUE(client.waitForConnected(5000));
-            ASSERT_TRUE(WaitUntil([&] { return page.ClientCount() == 1; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page.ClientCount() == 1; }));
         }
         Click(page.btnClosePort);
         EXPECT_FALSE(page.FTCPServer->isListening());
@@ -164,7 +151,7 @@ TEST_F(CashControlPageTest, ClosePortClosesBothWhicheverWasOpen)
         EXPECT_TRUE(page.btnOpenPort->isEnabled());
         EXPECT_FALSE(page.btnClosePort->isEnabled());
         if (tcp) {
-            EXPECT_TRUE(WaitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
         }
         // The port is free again.
         QUdpSocket udp;
@@ -241,11 +228,11 @@ TEST_F(CashControlPageTest, FloodStaysWithinBothCaps)
         clients.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
         ASSERT_TRUE(clients.back()->waitForConnected(5000));
         if (i < 2) {
-            ASSERT_TRUE(WaitUntil([&] { return page.ClientCount() == i + 1; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page.ClientCount() == i + 1; }));
         }
     }
     // The ones beyond the cap are closed at once.
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         for (size_t i = 2; i < clients.size(); ++i)
             if (clients[i]->state() != QAbstractSocket::UnconnectedState)
                 return false;
@@ -257,7 +244,7 @@ TEST_F(CashControlPageTest, FloodStaysWithinBothCaps)
     constexpr int chunks = 64;
     for (int i = 0; i < chunks; ++i)
         clients[i % 2]->write(chunk);
-    EXPECT_TRUE(WaitUntil([&] { return Count() == chunks * 256; }, 20000)) << Count();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == chunks * 256; }, 20000)) << Count();
     EXPECT_LE(page.Memo->document()->characterCount() - 1, 1000);
     EXPECT_TRUE(Text().endsWith(QStringLiteral("0123456789ABCDE\n")));
     EXPECT_EQ(page.ClientCount(), 2);

@@ -24,11 +24,6 @@ protected:
         ReleaseTickCount();
         PageTest::TearDown();
     }
-
-    static bool WaitIdle(TfmConnectionTest &page)
-    {
-        return QTest::qWaitFor([&] { return !page.Running(); }, 10000);
-    }
 };
 
 // Against the emulated register: requests are counted while the test runs;

@@ -61,11 +61,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    static bool WaitIdle(TfmReadDump &page)
-    {
-        return QTest::qWaitFor([&] { return !page.Running(); }, 10000);
-    }
-
     // A scripted device whose dump has these blocks; failures by block index.
     std::shared_ptr<ScriptedDevice> ScriptedDump(const QList<QByteArray> &blocks)
     {
@@ -101,12 +96,6 @@ protected:
     }
 
     QString Path(const char *name) const { return dir.filePath(QLatin1String(name)); }
-
-    static QByteArray FileBytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
 
     QTemporaryDir dir;
 };

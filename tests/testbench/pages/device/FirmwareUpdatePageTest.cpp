@@ -1,6 +1,5 @@
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -84,11 +83,7 @@ protected:
     // Waits until the status poll has stopped, at most a few seconds.
     bool PollStops()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (page.Timer->isActive() && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return !page.Timer->isActive();
+        return QTest::qWaitFor([this] { return !page.Timer->isActive(); }, 5000);
     }
 
     QTemporaryDir dir;

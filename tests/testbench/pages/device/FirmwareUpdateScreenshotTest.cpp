@@ -12,12 +12,9 @@ class FirmwareUpdateScreenshotTest : public PageTest
 TEST_F(FirmwareUpdateScreenshotTest, PageShowsEveryControl)
 {
     TfmFirmwareUpdate page;
-    const QSize size{600, 480};
-    page.resize(size);
-    page.show();
     page.edtFileName->setText("/home/user/firmware/update.bin");
     page.edtFWUpdateStatus->setText("1, Идет обновление прошивки");
-    SaveAndCheckLayout(page, size);
+    ShowAndCheck(page);
 }
 
 } // namespace

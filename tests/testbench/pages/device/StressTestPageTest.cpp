@@ -16,11 +16,6 @@ namespace {
 class StressTestPageTest : public PageTest
 {
 protected:
-    static bool WaitIdle(TfmTest &page)
-    {
-        return QTest::qWaitFor([&] { return !page.Running(); }, 10000);
-    }
-
     static QStringList Pass(int lines, bool registers, bool cancel)
     {
         QStringList ops;

@@ -42,3 +42,10 @@ private:
     bool FArrived = false;
     bool FOpen = false;
 };
+
+// Waits (serving events, 10 s at most) until the page's worker has ended.
+template <class Page>
+bool WaitIdle(const Page &page)
+{
+    return QTest::qWaitFor([&] { return !page.Running(); }, 10000);
+}

@@ -15,30 +15,21 @@ namespace {
 
 // The three pages with worker threads and the dump viewer pass the layout
 // check; with SUITE_SCREENSHOTS set they are saved there.
-class WorkerPagesScreenshotTest : public PageTest
-{
-protected:
-    static void Check(QWidget &page, QSize size = {600, 480})
-    {
-        page.resize(size);
-        page.show();
-        SaveAndCheckLayout(page, size);
-    }
-};
+class WorkerPagesScreenshotTest : public PageTest {};
 
 TEST_F(WorkerPagesScreenshotTest, PagesShowEveryControl)
 {
     TfmConnectionTest connection;
-    Check(connection);
+    ShowAndCheck(connection);
     TfmTest stress;
-    Check(stress);
+    ShowAndCheck(stress);
     Register()->SetDump(0, {QByteArray::fromHex("000102030405060708090A0B0C0D0E0F1011")});
     TfmReadDump dump;
     dump.Initialize();
     dump.show();
     Click(dump.btnDampRequest);
     Click(dump.btnGetData);
-    Check(dump);
+    ShowAndCheck(dump);
 
     TfmDump viewer;
     QByteArray bytes;

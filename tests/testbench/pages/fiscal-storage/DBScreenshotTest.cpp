@@ -11,11 +11,8 @@ TEST_F(FiscalPageTest, DBScreenshotShowsEveryControlTidily)
 {
     FillStorage(*Register(), Driver(), 3);
     TfmDB page;
-    page.resize(600, 480);
-    page.show();
     page.edtDocumentNumber->setText(QStringLiteral("3"));
-    Click(page.btnDBFindDocument);
-    SaveAndCheckLayout(page, {600, 480});
+    ShowAndCheck(page, "btnDBFindDocument");
 }
 
 } // namespace

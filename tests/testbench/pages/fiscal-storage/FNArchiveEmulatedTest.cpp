@@ -30,12 +30,6 @@ QByteArray Tlv(int tag, const QByteArray &value)
     return b + value;
 }
 
-QByteArray ReadAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class FNArchiveEmulatedTest : public FiscalPageTest
 {
 protected:
@@ -79,13 +73,18 @@ protected:
         return list;
     }
 
+    // Notification n's own bytes, sealed with its checksum.
+    static QByteArray Notification(int n)
+    {
+        return EmulatedNotificationStore::Sealed(QByteArray("\x01\x02\0\0notification-", 17) + QByteArray::number(n));
+    }
+
     // Notifications first..last waiting, each of its own bytes.
     void AddNotifications(int first, int last, int broken = 0)
     {
         Register()->WithNotifications([&](EmulatedNotificationStore &s) {
             for (int n = first; n <= last; ++n) {
-                QByteArray data = EmulatedNotificationStore::Sealed(QByteArray("\x01\x02\0\0notification-", 17) +
-                                                                    QByteArray::number(n));
+                QByteArray data = Notification(n);
                 if (n == broken)
                     data[2] = char(data[2] ^ 0x5A);
                 s.Add(data, n);
@@ -116,7 +115,7 @@ TEST_F(FNArchiveEmulatedTest, ArchiveReadSavesTheDocumentsRead)
         QByteArray expected;
         for (int n : c.saved)
             expected += StoredTlv(n);
-        EXPECT_EQ(ReadAll(name + ".crpt").toHex(), expected.toHex()) << c.markingOnly;
+        EXPECT_EQ(FileBytes(name + ".crpt").toHex(), expected.toHex()) << c.markingOnly;
     }
     EXPECT_EQ(page->lblPercent->text(), QStringLiteral("100%"));
 }
@@ -128,7 +127,7 @@ TEST_F(FNArchiveEmulatedTest, ArchiveReadAsText)
     answers.PushFile(name, 2);
     page->seLastDocumentNumber->setValue(7);
     Click(Button(*page, "btnReadFNArchive"));
-    const QString text = AnsiFileToText(ReadAll(name + ".txt"));
+    const QString text = AnsiFileToText(FileBytes(name + ".txt"));
     for (int n = 1; n <= 7; ++n)
         EXPECT_TRUE(text.contains(QStringLiteral("[1040] ФД: %1\r\n").arg(n))) << n;
     EXPECT_FALSE(text.contains(QStringLiteral("[1040] ФД: 8")));
@@ -153,15 +152,12 @@ TEST_F(FNArchiveEmulatedTest, NotificationsAreSavedThenConfirmed)
     EXPECT_EQ(dialog.defaultExt, QStringLiteral("crpt2"));
     EXPECT_EQ(answers.Texts().last(), QStringLiteral("Файл успешно сохранен"));
 
-    const QByteArray file = ReadAll(name);
+    const QByteArray file = FileBytes(name);
     EXPECT_TRUE(file.contains(TextToAnsi(QStringLiteral("Ostrevan: Kelvo ") + GetFileVersionInfoStr())));
     EXPECT_TRUE(file.contains("9999078900012345"));
     QByteArray records;
-    for (int n = 12; n <= 15; ++n) {
-        const QByteArray data =
-            EmulatedNotificationStore::Sealed(QByteArray("\x01\x02\0\0notification-", 17) + QByteArray::number(n));
-        records += Tlv(201, data);
-    }
+    for (int n = 12; n <= 15; ++n)
+        records += Tlv(201, Notification(n));
     EXPECT_EQ(file.mid(375).toHex(), records.toHex());
     EXPECT_EQ(file.size(), 375 + records.size());
     EXPECT_TRUE(Waiting().isEmpty());

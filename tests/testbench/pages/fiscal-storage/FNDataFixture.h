@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,16 +18,7 @@
 class FNDataTest : public FiscalPageTest
 {
 protected:
-    static bool WaitUntil(const std::function<bool()> &done, int ms = 20000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    static bool WaitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
 
     // Clicks "Обновить список" and answers the range dialog: the range to
     // set and OK, or Cancel when none. What the dialog offered is kept.

@@ -6,6 +6,20 @@
 class FiscalPageTest : public PageTest
 {
 protected:
+    // The golden file of that name; with SUITE_UPDATE_GOLDEN set it is first
+    // rewritten from the file of its extension written at base.
+    static QByteArray Golden(const char *name, const QString &base)
+    {
+        const QString path = QStringLiteral(SUITE_SOURCE_DIR "/tests/testbench/pages/fiscal-storage/golden/") + name;
+        if (qEnvironmentVariableIsSet("SUITE_UPDATE_GOLDEN")) {
+            const QString ext = QString::fromLatin1(name).mid(QString::fromLatin1(name).lastIndexOf('.'));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(FileBytes(base + ext));
+        }
+        return FileBytes(path);
+    }
+
     // A registration report as document 1.
     void Fiscalize(uint32_t reasonCodeEx = 0, bool reregistration = false)
     {

@@ -97,30 +97,14 @@ protected:
         return UploadFNArhive(Driver(), base, [this](int n, int last) { progress << QPair<int, int>(n, last); });
     }
 
-    QByteArray Fnc() const { return File(base + ".fnc"); }
-    QByteArray Txt() const { return File(base + ".txt"); }
-    static QByteArray File(const QString &name)
-    {
-        QFile f(name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray Fnc() const { return FileBytes(base + ".fnc"); }
+    QByteArray Txt() const { return FileBytes(base + ".txt"); }
     static uint32_t U32(const QByteArray &fnc, int offset) { return qFromLittleEndian<uint32_t>(fnc.constData() + offset); }
     static QByteArray Field(const QByteArray &fnc, int offset, int size)
     {
         const QByteArray f = fnc.mid(offset, size);
         const qsizetype zero = f.indexOf('\0');
         return zero < 0 ? f : f.left(zero);
-    }
-
-    QByteArray Golden(const char *name) const
-    {
-        const QString path = QStringLiteral(SUITE_SOURCE_DIR "/tests/testbench/pages/fiscal-storage/golden/") + name;
-        if (qEnvironmentVariableIsSet("SUITE_UPDATE_GOLDEN")) {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(File(base + QString::fromLatin1(name).mid(QString::fromLatin1(name).lastIndexOf('.'))));
-        }
-        return File(path);
     }
 
     // A receipt: its date, operation type, total and one item.
@@ -177,8 +161,8 @@ TEST_F(ReadoutExportTest, NoDocumentsGiveTheBareHeaderAndItsText)
     EXPECT_EQ(Field(fnc, 329, 16), QByteArray("9999078900012345"));
     EXPECT_EQ(U32(fnc, 350), 0u);
     EXPECT_EQ(U32(fnc, 354), 0u);
-    EXPECT_EQ(Fnc(), Golden("empty.fnc"));
-    EXPECT_EQ(Txt(), Golden("empty.txt"));
+    EXPECT_EQ(Fnc(), Golden("empty.fnc", base));
+    EXPECT_EQ(Txt(), Golden("empty.txt", base));
     EXPECT_TRUE(progress.isEmpty());
 }
 
@@ -244,8 +228,8 @@ TEST_F(ReadoutExportTest, MixedStorageMatchesTheGoldenFiles)
     // The receipt without a ticket has no 107, the others have theirs.
     EXPECT_EQ(data.count(Hex("6B00 2E00")), 5);
     EXPECT_EQ(progress.size(), 7);
-    EXPECT_EQ(fnc, Golden("mixed.fnc"));
-    EXPECT_EQ(Txt(), Golden("mixed.txt"));
+    EXPECT_EQ(fnc, Golden("mixed.fnc", base));
+    EXPECT_EQ(Txt(), Golden("mixed.txt", base));
 }
 
 TEST_F(ReadoutExportTest, AutonomousModeWrapsIn65021WithoutConfirmation)

@@ -1,7 +1,6 @@
 // "Сформировать" on the emulated register: the worker's export, its progress
 // on the page and the main window's close rule while it runs.
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -17,12 +16,6 @@
 #include "testbench/program/PageTable.h"
 
 namespace {
-
-QByteArray ReadAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class ReadoutReportPageTest : public FiscalPageTest
 {
@@ -52,18 +45,6 @@ protected:
         return seen;
     }
 
-    QByteArray Golden(const char *name) const
-    {
-        const QString path = QStringLiteral(SUITE_SOURCE_DIR "/tests/testbench/pages/fiscal-storage/golden/") + name;
-        const QString ext = QString::fromLatin1(name).mid(QString::fromLatin1(name).lastIndexOf('.'));
-        if (qEnvironmentVariableIsSet("SUITE_UPDATE_GOLDEN")) {
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(ReadAll(base + ext));
-        }
-        return ReadAll(path);
-    }
-
     QTemporaryDir dir;
     QString base;
 };
@@ -83,8 +64,8 @@ TEST_F(ReadoutReportPageTest, ExportOfTwoHundredDocuments)
         previous = value;
     }
     EXPECT_EQ(answers.Texts().last(), QStringLiteral("Файл ") + base + QStringLiteral(".fnc успешно сформирован."));
-    EXPECT_EQ(ReadAll(base + ".fnc"), Golden("emulated200.fnc"));
-    EXPECT_EQ(ReadAll(base + ".txt"), Golden("emulated200.txt"));
+    EXPECT_EQ(FileBytes(base + ".fnc"), Golden("emulated200.fnc", base));
+    EXPECT_EQ(FileBytes(base + ".txt"), Golden("emulated200.txt", base));
 }
 
 TEST_F(ReadoutReportPageTest, ForcedFailureShowsWhatHappened)
@@ -120,9 +101,7 @@ TEST_F(ReadoutReportPageTest, ClosingTheMainWindowWaitsForTheWorker)
     Click(Button(*page, "UploadArhiveFNbtn"));
     EXPECT_TRUE(closed);
     EXPECT_EQ(page->lblPercent->text(), QStringLiteral("100 %"));
-    const QDeadlineTimer deadline(10000);
-    while (main.isVisible() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    (void)QTest::qWaitFor([&] { return !main.isVisible(); }, 10000);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(answers.Texts().last(), QStringLiteral("Файл ") + base + QStringLiteral(".fnc успешно сформирован."));
 }
