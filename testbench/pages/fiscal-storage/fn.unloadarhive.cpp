@@ -247,17 +247,17 @@ QString GetLineWidth(const QString &Name, const QString &Value, int Width)
 QString TFNCHeader::ToString(const TFNCHeader &Header)
 {
     QString text;
-    text += GetLineWidth(QStringLiteral("Наименование файла"), CP866ToString(FieldBytes(Header.FileName)), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Программа выгрузки"), CP866ToString(FieldBytes(Header.ProgramName)),
-                         HeaderWidth);
-    text += GetLineWidth(QStringLiteral("РНМ"), AnsiToText(FieldBytes(Header.KKTRegNum)), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Номер ФН"), AnsiToText(FieldBytes(Header.FNNum)), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Номер версии ФФД"), QString::number(Header.FFDVer), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Количество смен"), QString::number(qFromLittleEndian(Header.SessionCount)),
-                         HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Количество ФД"), QString::number(qFromLittleEndian(Header.DocCount)),
-                         HeaderWidth);
-    text += GetLineWidth(QStringLiteral("CRC32"), QString::number(qFromLittleEndian(Header.CheckSum)), HeaderWidth);
+    const auto line = [&text](const QString &name, const QString &value) {
+        text += GetLineWidth(name, value, HeaderWidth);
+    };
+    line(QStringLiteral("Наименование файла"), CP866ToString(FieldBytes(Header.FileName)));
+    line(QStringLiteral("Программа выгрузки"), CP866ToString(FieldBytes(Header.ProgramName)));
+    line(QStringLiteral("РНМ"), AnsiToText(FieldBytes(Header.KKTRegNum)));
+    line(QStringLiteral("Номер ФН"), AnsiToText(FieldBytes(Header.FNNum)));
+    line(QStringLiteral("Номер версии ФФД"), QString::number(Header.FFDVer));
+    line(QStringLiteral("Количество смен"), QString::number(qFromLittleEndian(Header.SessionCount)));
+    line(QStringLiteral("Количество ФД"), QString::number(qFromLittleEndian(Header.DocCount)));
+    line(QStringLiteral("CRC32"), QString::number(qFromLittleEndian(Header.CheckSum)));
     text += QString(60, QLatin1Char('-')) + QStringLiteral("\r\n");
     return text;
 }
