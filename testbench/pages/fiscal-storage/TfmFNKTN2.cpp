@@ -470,8 +470,9 @@ void TfmFNKTN2::chkDivisionalQuantityClick()
 
 void TfmFNKTN2::chkOSUSignClick()
 {
-    chkSeparateKT->setEnabled(chkOSUSign->isChecked());
-    if (!chkSeparateKT->isEnabled())
+    const bool osu = chkOSUSign->isChecked();
+    chkSeparateKT->setEnabled(osu);
+    if (!osu)
         chkSeparateKT->setChecked(false);
 }
 
@@ -555,7 +556,6 @@ void TfmFNKTN2::btnFNSendItemBarcodeClick()
             gtin = GetGTIN(d.BarCode);
         } catch (...) {
             // Whatever fails here, the code goes as it is.
-            gtin.clear();
         }
         if (!gtin.isEmpty())
             d.BarCode = gtin;

@@ -261,10 +261,18 @@ void TfmFNArchive::btnGetNotificationCountClick()
     edtNotificationCount->setText(QString::number(int(d.NotificationCount)));
 }
 
-void TfmFNArchive::SetPercent(int Position, int Maximum)
+void TfmFNArchive::StepProgress()
 {
-    if (Maximum > 0)
-        lblPercent->setText(RoundedPercent(Position, Maximum));
+    Progress->setValue(Progress->value() + 1);
+    if (Progress->maximum() > 0)
+        lblPercent->setText(RoundedPercent(Progress->value(), Progress->maximum()));
+}
+
+void TfmFNArchive::NextNotificationStep()
+{
+    if (FStopFlag)
+        throw Exception(QStringLiteral("Прервано пользователем"));
+    QCoreApplication::processEvents();
 }
 
 void TfmFNArchive::ReadNotifications(TFNNotificationArchive &Archive, int First, int Count, bool All)
@@ -290,14 +298,11 @@ void TfmFNArchive::ReadNotifications(TFNNotificationArchive &Archive, int First,
         if (!All && number < First)
             continue;
         Archive.Add(number, data);
-        Progress->setValue(Progress->value() + 1);
-        SetPercent(Progress->value(), Progress->maximum());
+        StepProgress();
         // A wanted count of 0 or less never matches: everything waiting is read.
         if (Archive.Notifications().Count() == wanted)
             break;
-        if (FStopFlag)
-            throw Exception(QStringLiteral("Прервано пользователем"));
-        QCoreApplication::processEvents();
+        NextNotificationStep();
     }
 }
 
@@ -330,11 +335,8 @@ void TfmFNArchive::btnSaveNotificationsClick()
         d.NotificationNumber = item->Number();
         d.CheckSum = int(item->GetCRC());
         Check(d.FNConfirmNotificationRead());
-        Progress->setValue(Progress->value() + 1);
-        SetPercent(Progress->value(), Progress->maximum());
-        if (FStopFlag)
-            throw Exception(QStringLiteral("Прервано пользователем"));
-        QCoreApplication::processEvents();
+        StepProgress();
+        NextNotificationStep();
     }
     archive.reset();
     ShowMessage(QStringLiteral("Файл успешно сохранен"), this);

@@ -57,7 +57,11 @@ protected:
 private:
     void UpdateForm();
     void ReadNotifications(TFNNotificationArchive &Archive, int First, int Count, bool All);
-    void SetPercent(int Position, int Maximum);
+    // The bar one step on, the percent label after it.
+    void StepProgress();
+    // "Прервать" ends the notification export with an error; otherwise the
+    // window's events are processed.
+    void NextNotificationStep();
     void ReportMessage(int Document, int Last);
     void RunReport(const QString &FileName);
 

@@ -59,12 +59,10 @@ void TfmSelectFNDocumentRange::SetDocumentCount(int count)
     lblFNInfo->setText(QStringLiteral("В ФН доступно %1 документов").arg(count));
     // An empty storage still gives the boxes a range of their own.
     const int low = qMin(1, count);
-    for (QSpinBox *box : {edtFirstDocumentNumber, edtLastDocumentNumber}) {
-        const QSignalBlocker blocker(box);
-        box->setRange(low, count);
-    }
     const QSignalBlocker first(edtFirstDocumentNumber);
     const QSignalBlocker last(edtLastDocumentNumber);
+    edtFirstDocumentNumber->setRange(low, count);
+    edtLastDocumentNumber->setRange(low, count);
     edtFirstDocumentNumber->setValue(low);
     edtLastDocumentNumber->setValue(count);
 }

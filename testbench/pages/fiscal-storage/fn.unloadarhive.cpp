@@ -7,6 +7,7 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "shared/BinUtils.h"
 #include "shared/CodePages.h"
 #include "shared/DriverError.h"
 #include "testbench/fiscal-data/TLVParser.h"
@@ -99,13 +100,6 @@ QByteArray ReadReport(TDriver &drv, int n, const QList<int> &tags, bool registra
     return report;
 }
 
-QByteArray Le32(uint32_t value)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(value, b.data());
-    return b;
-}
-
 // Copies bytes into a zero-filled text field, cut to its width.
 template <std::size_t N>
 void PutField(char (&field)[N], const QByteArray &bytes)
@@ -125,6 +119,19 @@ QString DriverErrorText(TDriver &drv)
 {
     auto s = drv.session();
     return QStringLiteral("%1, %2").arg(int(drv.ResultCode)).arg(QString(drv.ResultCodeDescription));
+}
+
+void SetStopped(TUploadOutcome &outcome, int document, const QString &error)
+{
+    outcome.Kind = TUploadOutcome::Stopped;
+    outcome.Document = document;
+    outcome.Error = error;
+}
+
+void AddNotWritten(TUploadOutcome &outcome, const QString &fileName, const QString &error)
+{
+    outcome.NotWritten << fileName;
+    outcome.NotWrittenError = error;
 }
 
 } // namespace
@@ -204,7 +211,7 @@ QByteArray BuildTag107(TDriver &Drv, int DocumentNumber)
     sign += QByteArray(18 - sign.size(), '\0');
     // Seconds from 1970-01-01 of the date and time as they are, no zone shift.
     const qint64 seconds = std::llround((when - 25569.0) * 86400.0);
-    const QByteArray value = TLVHead(1012, 4) + Le32(uint32_t(seconds)) + TLVHead(1017, 12) + inn +
+    const QByteArray value = TLVHead(1012, 4) + IntToBin(seconds, 4) + TLVHead(1017, 12) + inn +
                              TLVHead(1078, 18) + sign;
     return TLVHead(TagConfirmation, value.size()) + value;
 }
@@ -240,17 +247,17 @@ QString GetLineWidth(const QString &Name, const QString &Value, int Width)
 QString TFNCHeader::ToString(const TFNCHeader &Header)
 {
     QString text;
-    text += GetLineWidth(QStringLiteral("Наименование файла"), CP866ToString(FieldBytes(Header.FileName)), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Программа выгрузки"), CP866ToString(FieldBytes(Header.ProgramName)),
-                         HeaderWidth);
-    text += GetLineWidth(QStringLiteral("РНМ"), AnsiToText(FieldBytes(Header.KKTRegNum)), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Номер ФН"), AnsiToText(FieldBytes(Header.FNNum)), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Номер версии ФФД"), QString::number(Header.FFDVer), HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Количество смен"), QString::number(qFromLittleEndian(Header.SessionCount)),
-                         HeaderWidth);
-    text += GetLineWidth(QStringLiteral("Количество ФД"), QString::number(qFromLittleEndian(Header.DocCount)),
-                         HeaderWidth);
-    text += GetLineWidth(QStringLiteral("CRC32"), QString::number(qFromLittleEndian(Header.CheckSum)), HeaderWidth);
+    const auto line = [&text](const QString &name, const QString &value) {
+        text += GetLineWidth(name, value, HeaderWidth);
+    };
+    line(QStringLiteral("Наименование файла"), CP866ToString(FieldBytes(Header.FileName)));
+    line(QStringLiteral("Программа выгрузки"), CP866ToString(FieldBytes(Header.ProgramName)));
+    line(QStringLiteral("РНМ"), AnsiToText(FieldBytes(Header.KKTRegNum)));
+    line(QStringLiteral("Номер ФН"), AnsiToText(FieldBytes(Header.FNNum)));
+    line(QStringLiteral("Номер версии ФФД"), QString::number(Header.FFDVer));
+    line(QStringLiteral("Количество смен"), QString::number(qFromLittleEndian(Header.SessionCount)));
+    line(QStringLiteral("Количество ФД"), QString::number(qFromLittleEndian(Header.DocCount)));
+    line(QStringLiteral("CRC32"), QString::number(qFromLittleEndian(Header.CheckSum)));
     text += QString(60, QLatin1Char('-')) + QStringLiteral("\r\n");
     return text;
 }
@@ -341,17 +348,11 @@ TUploadOutcome UploadFNArhive(TDriver &Drv, const QString &FileName, const TUplo
                 Progress(n, last);
         }
     } catch (const EAbort &) {
-        outcome.Kind = TUploadOutcome::Stopped;
-        outcome.Document = current;
-        outcome.Error = DriverErrorText(Drv);
+        SetStopped(outcome, current, DriverErrorText(Drv));
     } catch (const Exception &e) {
-        outcome.Kind = TUploadOutcome::Stopped;
-        outcome.Document = current;
-        outcome.Error = e.Message();
+        SetStopped(outcome, current, e.Message());
     } catch (const std::exception &e) {
-        outcome.Kind = TUploadOutcome::Stopped;
-        outcome.Document = current;
-        outcome.Error = QString::fromUtf8(e.what());
+        SetStopped(outcome, current, QString::fromUtf8(e.what()));
     }
 
     TFNCHeader header;
@@ -367,18 +368,12 @@ TUploadOutcome UploadFNArhive(TDriver &Drv, const QString &FileName, const TUplo
 
     const QString fncName = FileName + QStringLiteral(".fnc");
     QFile fnc(fncName);
-    if (fnc.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const bool written = fnc.write(reinterpret_cast<const char *>(&header), sizeof(header)) == qint64(sizeof(header)) &&
-                             fnc.write(data) == data.size();
-        fnc.close();
-        if (!written) {
-            outcome.NotWritten << fncName;
-            outcome.NotWrittenError = fnc.errorString();
-        }
-    } else {
-        outcome.NotWritten << fncName;
-        outcome.NotWrittenError = fnc.errorString();
-    }
+    const bool written = fnc.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         fnc.write(reinterpret_cast<const char *>(&header), sizeof(header)) == qint64(sizeof(header)) &&
+                         fnc.write(data) == data.size();
+    fnc.close();
+    if (!written)
+        AddNotWritten(outcome, fncName, fnc.errorString());
 
     const QString txtName = FileName + QStringLiteral(".txt");
     try {
@@ -387,13 +382,10 @@ TUploadOutcome UploadFNArhive(TDriver &Drv, const QString &FileName, const TUplo
         const QString text = TFNCHeader::ToString(header) + parser.Items().GetText2(true, QString());
         QFile txt(txtName);
         const QByteArray bytes = TextToAnsiFile(text);
-        if (!txt.open(QIODevice::WriteOnly | QIODevice::Truncate) || txt.write(bytes) != bytes.size()) {
-            outcome.NotWritten << txtName;
-            outcome.NotWrittenError = txt.errorString();
-        }
+        if (!txt.open(QIODevice::WriteOnly | QIODevice::Truncate) || txt.write(bytes) != bytes.size())
+            AddNotWritten(outcome, txtName, txt.errorString());
     } catch (const Exception &e) {
-        outcome.NotWritten << txtName;
-        outcome.NotWrittenError = e.Message();
+        AddNotWritten(outcome, txtName, e.Message());
     }
     return outcome;
 }
