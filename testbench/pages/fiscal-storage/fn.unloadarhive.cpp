@@ -370,7 +370,7 @@ TUploadOutcome UploadFNArhive(TDriver &Drv, const QString &FileName, const TUplo
     QFile fnc(fncName);
     const bool written = fnc.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                          fnc.write(reinterpret_cast<const char *>(&header), sizeof(header)) == qint64(sizeof(header)) &&
-                         fnc.write(data) == data.size();
+                         fnc.write(data) == data.size() && fnc.flush(); // a full disk shows only here
     fnc.close();
     if (!written)
         AddNotWritten(outcome, fncName, fnc.errorString());
@@ -382,7 +382,7 @@ TUploadOutcome UploadFNArhive(TDriver &Drv, const QString &FileName, const TUplo
         const QString text = TFNCHeader::ToString(header) + parser.Items().GetText2(true, QString());
         QFile txt(txtName);
         const QByteArray bytes = TextToAnsiFile(text);
-        if (!txt.open(QIODevice::WriteOnly | QIODevice::Truncate) || txt.write(bytes) != bytes.size())
+        if (!txt.open(QIODevice::WriteOnly | QIODevice::Truncate) || txt.write(bytes) != bytes.size() || !txt.flush())
             AddNotWritten(outcome, txtName, txt.errorString());
     } catch (const Exception &e) {
         AddNotWritten(outcome, txtName, e.Message());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
@@ -164,6 +165,22 @@ TEST_F(ReadoutExportTest, NoDocumentsGiveTheBareHeaderAndItsText)
     EXPECT_EQ(Fnc(), Golden("empty.fnc", base));
     EXPECT_EQ(Txt(), Golden("empty.txt", base));
     EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_F(ReadoutExportTest, AFullDiskIsReportedAsNotWritten)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    for (const char *ext : {".fnc", ".txt"}) {
+        SCOPED_TRACE(ext);
+        QFile::remove(base + ".fnc");
+        QFile::remove(base + ".txt");
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), base + ext));
+        const TUploadOutcome outcome = Export();
+        EXPECT_FALSE(outcome.Succeeded());
+        EXPECT_EQ(outcome.NotWritten, QStringList{base + ext});
+        EXPECT_FALSE(outcome.NotWrittenError.isEmpty());
+    }
 }
 
 TEST_F(ReadoutExportTest, RefusedFiscalizationResultWritesEmptyRnmAndSerial)
