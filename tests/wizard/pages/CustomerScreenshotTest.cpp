@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "support/wizard/PageScreenshot.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/pages/fmuBeforeCloseFN.h"

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "support/wizard/PageScreenshot.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/network/fmuOFDParams.h"
