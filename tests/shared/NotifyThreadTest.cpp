@@ -1,28 +1,11 @@
-#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <atomic>
 #include <stdexcept>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "shared/NotifyThread.h"
-
-namespace {
-
-// Runs the event loop until pred holds or 5 s pass.
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-    QDeadlineTimer deadline(5000);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(TNotifyThread, NeverStartedNeverRuns)
 {
@@ -50,7 +33,7 @@ TEST(TNotifyThread, RunsTheCallbackOnceWithItselfAsSender)
     QObject::connect(&t, &QThread::finished, &receiver,
                      [&] { finishedOnOwner = QThread::currentThread() == receiver.thread(); });
     t.Resume();
-    ASSERT_TRUE(WaitFor([&] { return finishedOnOwner; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishedOnOwner; }));
     EXPECT_EQ(runs.load(), 1);
     EXPECT_EQ(sender.load(), &t);
     EXPECT_TRUE(onWorker.load());
@@ -66,7 +49,7 @@ TEST(TNotifyThread, WithoutCallbackEndsAtOnce)
     QObject::connect(&t, &QThread::finished, &t, [&] { ++finished; }, Qt::DirectConnection);
     t.Resume();
     EXPECT_TRUE(t.wait(5000));
-    EXPECT_TRUE(WaitFor([&] { return finished.load() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load() == 1; }));
 }
 
 TEST(TNotifyThread, FreeingARunningThreadSetsTerminatedAndWaits)
@@ -83,7 +66,7 @@ TEST(TNotifyThread, FreeingARunningThreadSetsTerminatedAndWaits)
         returned = true;
     });
     t->Resume();
-    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }));
     t.reset();
     EXPECT_TRUE(returned.load()); // the destructor waited for the callback
     EXPECT_TRUE(sawTerminated.load());
@@ -121,6 +104,6 @@ TEST(TNotifyThread, FailedCallbackStillFinishes)
     });
     QObject::connect(&t, &QThread::finished, [&] { ++finished; });
     t.Resume();
-    EXPECT_TRUE(WaitFor([&] { return finished.load() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load() == 1; }));
     EXPECT_FALSE(after.load());
 }

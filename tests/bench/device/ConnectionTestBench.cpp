@@ -6,12 +6,11 @@
 // Settings go to a temp folder.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "kelvo/Kelvo.h"
 #include "kelvo/emulator/Bench.h"
-#include "support/TestEnv.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -55,11 +54,5 @@ BENCHMARK(BM_ConnectionTestRequestThroughTheStandInBesideDirect)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    TestEnv::redirectFolders(home.path());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInTempHome<QCoreApplication>(argc, argv);
 }

@@ -5,12 +5,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 
 #include "kelvo/emulator/Bench.h"
 #include "kelvo/emulator/EmulatedRegister.h"
 #include "support/kelvo/FilledStorage.h"
-#include "support/TestEnv.h"
+#include "support/BenchMain.h"
 #include "support/kelvo/KelvoEnv.h"
 #include "testbench/frame/untDriver.h"
 #include "testbench/pages/fiscal-storage/fn.unloadarhive.h"
@@ -83,14 +82,5 @@ BENCHMARK(BM_Export)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    TestEnv::redirectFolders(home.path());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeDriver();
-    return 0;
+    return RunBenchmarksInTempHome<QApplication>(argc, argv, FreeDriver);
 }

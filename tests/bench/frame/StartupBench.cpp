@@ -2,12 +2,11 @@
 // offscreen platform, the driver on the emulated register. Settings and data
 // go to a temp folder.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 #include "platform/Dialogs.h"
-#include "support/TestEnv.h"
+#include "support/BenchMain.h"
 #include "testbench/frame/fmuMain.h"
 #include "testbench/frame/untDriver.h"
 #include "testbench/program/PageTable.h"
@@ -27,14 +26,6 @@ BENCHMARK(BM_MainWindowStartup)->Unit(benchmark::kMillisecond)->Iterations(5)->R
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    TestEnv::redirectFolders(home.path());
-    QApplication app(argc, argv);
     Dialogs::ScopedAnswerer answers; // nothing modal may block a run
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInTempHome<QApplication>(argc, argv);
 }

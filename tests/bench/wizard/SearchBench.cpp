@@ -4,14 +4,13 @@
 // ratio should approach the port count. Settings go to a temp folder.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "kelvo/emulator/Bench.h"
-#include "support/TestEnv.h"
+#include "support/BenchMain.h"
 #include "wizard/search/KelvoSearchDevice.h"
 #include "wizard/search/SerialPorts.h"
 
@@ -79,11 +78,5 @@ BENCHMARK(BM_SearchAllAtOnceBesidePortAfterPort)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    TestEnv::redirectFolders(home.path());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInTempHome<QCoreApplication>(argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kelvo/Kelvo.h"
 #include "kelvo/emulator/EmulatedRegister.h"
 
@@ -21,20 +23,25 @@ public:
     {
         if (!Step(Registration(false)))
             return false;
+        // One shift's documents in order; the filling stops wherever count is reached.
+        const std::function<int()> shift[] = {
+            [this] { return OpenShift(); }, [this] { return Receipt(1); }, [this] { return Receipt(2); },
+            [this] { return Receipt(3); },  [this] { return Receipt(4); }, [this] { return Correction(); },
+            [this] { return CloseShift(); },
+        };
         bool reregistered = false;
         while (Documents.size() < count) {
-            const int kinds[] = {1, 2, 3, 4};
-            bool ok = Step(OpenShift());
-            for (int kind : kinds)
-                ok = ok && (Documents.size() >= count || Step(Receipt(kind)));
-            ok = ok && (Documents.size() >= count || Step(Correction()));
-            ok = ok && (Documents.size() >= count || Step(CloseShift()));
-            if (!reregistered && ok && Documents.size() < count) {
-                ok = Step(Registration(true));
+            for (const std::function<int()> &document : shift) {
+                if (Documents.size() >= count)
+                    break;
+                if (!Step(document()))
+                    return false;
+            }
+            if (!reregistered && Documents.size() < count) {
+                if (!Step(Registration(true)))
+                    return false;
                 reregistered = true;
             }
-            if (!ok)
-                return false;
         }
         return true;
     }

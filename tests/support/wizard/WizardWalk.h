@@ -7,16 +7,38 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "wizard/frame/fmuMain.h"
 #include "wizard/pages/fmuSelectWorkType.h"
+#include "wizard/search/SerialPorts.h"
+#include "wizard/search/TCPDeviceSearch.h"
 #include "wizard/search/fmuSearchDevice.h"
+#include "wizard/search/fmuTCPParams.h"
 
 class TWizardWalk
 {
 protected:
+    // The customer marker looked for in Marker (empty unless the test writes
+    // it), the computer's ports the bench's register at COM1 only,
+    // announcements on a port of the system's choice.
+    void SetUpWalk()
+    {
+        SetBrennMarkerFolder(Marker.path());
+        SetPortSource([] { return QList<TPortDevice>{{QStringLiteral("Эмулятор ККТ (COM1)"), QStringLiteral("KELVO\\EMULATOR")}}; });
+        TfmTCPParams::SetAnnouncementPort(0);
+    }
+    // Closes the window and undoes SetUpWalk.
+    void TearDownWalk()
+    {
+        Window.reset();
+        SetBrennMarkerFolder(QString());
+        SetPortSource({});
+        TfmTCPParams::SetAnnouncementPort(TTCPDeviceSearch::DefaultPort);
+    }
+
     TfmMain &Open()
     {
         Window = std::make_unique<TfmMain>();
@@ -48,5 +70,6 @@ protected:
         ClickNext();
     }
 
+    QTemporaryDir Marker;
     std::unique_ptr<TfmMain> Window;
 };

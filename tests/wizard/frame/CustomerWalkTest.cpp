@@ -28,10 +28,7 @@
 #include "wizard/registration/BrennFile.h"
 #include "wizard/registration/RegNumberCheck.h"
 #include "wizard/registration/untDriver.h"
-#include "wizard/search/SerialPorts.h"
-#include "wizard/search/TCPDeviceSearch.h"
 #include "wizard/search/fmuSearchDevice.h"
-#include "wizard/search/fmuTCPParams.h"
 
 namespace {
 
@@ -61,18 +58,13 @@ protected:
         QFile marker(Marker.filePath(QStringLiteral("Brenn.ini")));
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         marker.close();
-        SetBrennMarkerFolder(Marker.path());
-        SetPortSource([] { return QList<TPortDevice>{{QStringLiteral("Эмулятор ККТ (COM1)"), QStringLiteral("KELVO\\EMULATOR")}}; });
-        TfmTCPParams::SetAnnouncementPort(0);
+        SetUpWalk();
         Register()->SetSerial(QStringLiteral("0012345678"));
     }
     void TearDown() override
     {
-        Window.reset();
+        TearDownWalk();
         SetDriverFactory({});
-        SetBrennMarkerFolder(QString());
-        SetPortSource({});
-        TfmTCPParams::SetAnnouncementPort(TTCPDeviceSearch::DefaultPort);
         QLocale::setDefault(QLocale::c());
         KelvoEnvTest::TearDown();
     }
@@ -159,7 +151,7 @@ protected:
         return lines;
     }
 
-    QTemporaryDir Marker, Files;
+    QTemporaryDir Files;
     QString ParamPath;
     QList<Dialogs::DialogRequest> Requests;
     Dialogs::ScopedAnswerer Answers;

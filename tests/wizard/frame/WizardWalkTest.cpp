@@ -19,6 +19,7 @@
 #include "platform/Exceptions.h"
 #include "support/kelvo/KelvoEnv.h"
 #include "support/kelvo/ScriptedDevice.h"
+#include "support/wizard/WizardWalk.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/IpAddressEdit.h"
 #include "wizard/frame/fmuMain.h"
@@ -40,15 +41,13 @@
 #include "wizard/search/fmuSearchDevice.h"
 #include "wizard/search/fmuSelectPortType.h"
 #include "wizard/search/fmuTCPParams.h"
-#include "wizard/search/SerialPorts.h"
-#include "wizard/search/TCPDeviceSearch.h"
 #include "wizard/pages/fmuFinalMessage.h"
 
 namespace {
 
 // The wizard on the emulated register: a register without its serial
 // number yet, with its user's data in the fiscal-storage table.
-class WizardWalkTest : public KelvoEnvTest
+class WizardWalkTest : public KelvoEnvTest, public TWizardWalk
 {
 protected:
     void SetUp() override
@@ -57,10 +56,7 @@ protected:
         FreeDriver();
         SetDriverFactory({});
         Controller() = TController();
-        SetBrennMarkerFolder(Marker.path());
-        // The computer's ports: the bench's register at COM1 only.
-        SetPortSource([] { return QList<TPortDevice>{{QStringLiteral("Эмулятор ККТ (COM1)"), QStringLiteral("KELVO\\EMULATOR")}}; });
-        TfmTCPParams::SetAnnouncementPort(0);
+        SetUpWalk();
         Register()->SetSerial(QStringLiteral("0000000000"));
         const int fs = Register()->ModelParam(72).toInt();
         Register()->SetTableValue(fs, 1, 7, QStringLiteral("ООО Ромашка"));
@@ -69,29 +65,13 @@ protected:
     }
     void TearDown() override
     {
-        Window.reset();
+        TearDownWalk();
         SetNowFunction(nullptr);
         SetDriverFactory({});
-        SetBrennMarkerFolder(QString());
-        SetPortSource({});
-        TfmTCPParams::SetAnnouncementPort(TTCPDeviceSearch::DefaultPort);
         KelvoEnvTest::TearDown();
     }
 
-    TfmMain &Open()
-    {
-        Window = std::make_unique<TfmMain>();
-        Window->show();
-        return *Window;
-    }
     TParamPage *Page() const { return Window->Pages().GetItem(Window->PageIndex()); }
-    template <typename T>
-    T *PageOf() const
-    {
-        return qobject_cast<T *>(Window->PageByClass(&T::staticMetaObject));
-    }
-    void ClickNext() { QTest::mouseClick(Window->btnNext, Qt::LeftButton); }
-    void ClickPrev() { QTest::mouseClick(Window->btnPrev, Qt::LeftButton); }
     // The search page finds the register; the user picks it.
     void PassSearch()
     {
@@ -125,9 +105,7 @@ protected:
         ofd->edtSenderEmail->setText(QStringLiteral("ofd@b.example"));
     }
 
-    QTemporaryDir Marker;
     Dialogs::ScopedAnswerer Answers;
-    std::unique_ptr<TfmMain> Window;
 };
 
 // The computer's clock as the status page sees it.

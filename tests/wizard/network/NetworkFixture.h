@@ -2,36 +2,28 @@
 
 #include <QTest>
 
-#include "platform/Dialogs.h"
-#include "support/kelvo/KelvoEnv.h"
-#include "wizard/frame/Controller.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/network/WorkTask.h"
-#include "wizard/registration/untDriver.h"
 #include "wizard/search/KelvoSearchDevice.h"
 
-// The network pages and the check on the emulated register: a fresh
-// controller, the DHCP wait shortened, every box answered by the recorder.
-class NetworkTest : public KelvoEnvTest
+// The network pages and the check on the emulated register: a page test's
+// fresh controller and recorder, the default searcher, the DHCP wait
+// shortened, the shared instance created.
+class NetworkTest : public WizardPageTest
 {
 protected:
     void SetUp() override
     {
-        KelvoEnvTest::SetUp();
-        FreeDriver();
-        SetDriverFactory({});
+        WizardPageTest::SetUp();
         SetSearchDeviceFactory({});
-        Controller() = TController();
         TCheckLANWorkTask::SetDhcpWaitTiming(2000, 1);
         CreateDriver();
     }
     void TearDown() override
     {
-        FreeDriver();
-        SetDriverFactory({});
         SetSearchDeviceFactory({});
-        Controller() = TController();
         TCheckLANWorkTask::SetDhcpWaitTiming(TCheckLANWorkTask::DhcpWaitLimitMs, TCheckLANWorkTask::DhcpWaitPeriodMs);
-        KelvoEnvTest::TearDown();
+        WizardPageTest::TearDown();
     }
 
     // Runs the task to its completion step.
@@ -49,6 +41,4 @@ protected:
         Register()->SetTableValue(16, 1, 1, 0);
         Register()->SetDhcpLease(reads, address, waitingState);
     }
-
-    Dialogs::ScopedAnswerer Answers;
 };

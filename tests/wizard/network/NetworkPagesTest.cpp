@@ -10,7 +10,7 @@
 
 #include "NetworkFixture.h"
 #include "kelvo/Kelvo.h"
-#include "platform/Exceptions.h"
+#include "support/ErrorOf.h"
 #include "support/kelvo/ScriptedDevice.h"
 #include "wizard/frame/IpAddressEdit.h"
 #include "wizard/frame/fmuMain.h"
@@ -30,12 +30,7 @@ using NetworkPagesTest = NetworkTest;
 // The message a page's Next refuses with, "" when it goes on.
 QString Refusal(TParamPage &page)
 {
-    try {
-        page.Next();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
+    return ErrorOf([&] { page.Next(); }, QString());
 }
 
 // The shared instance on a scripted device; its table writes as

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "NetworkFixture.h"
-#include "support/LayoutCheck.h"
+#include "support/wizard/PageScreenshot.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/network/fmuCheckEthernet.h"
 #include "wizard/network/fmuCheckRNDIS.h"
@@ -19,21 +17,7 @@
 
 namespace {
 
-class NetworkScreenshotTest : public NetworkTest
-{
-protected:
-    // The page on screen in the window, saved when SUITE_SCREENSHOTS names a
-    // folder, and its layout checked.
-    void Check(TfmMain &form, TParamPage *page, const QString &suffix = {})
-    {
-        QApplication::processEvents();
-        const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1%2.png").arg(page->objectName(), suffix))));
-        }
-        EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
-    }
-};
+using NetworkScreenshotTest = NetworkTest;
 
 } // namespace
 
@@ -52,7 +36,7 @@ TEST_F(NetworkScreenshotTest, NetworkPagesInTheWindow)
         SCOPED_TRACE(cls->className());
         const int index = form.Pages().PageIndexByClass(cls);
         form.ShowPage(index);
-        Check(form, form.Pages().GetItem(index));
+        SaveAndCheckPage(form, form.Pages().GetItem(index));
     }
 
     // The check pages while the device waits for its address, and ended.
@@ -72,11 +56,11 @@ TEST_F(NetworkScreenshotTest, NetworkPagesInTheWindow)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->lblStatus->text().startsWith(QStringLiteral("Проверка")); }, 5000));
         if (cls == &TfmCheckEthernet::staticMetaObject) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return page->lblStatus->text() == QStringLiteral("Ожидание получения IP адреса..."); }, 5000));
-            Check(form, page, QStringLiteral("-running"));
+            SaveAndCheckPage(form, page, QStringLiteral("-running"));
             Register()->SetDhcpLease(0, {10, 0, 0, 5});
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnNext->isEnabled(); }, 10000));
-        Check(form, page, QStringLiteral("-ended"));
+        SaveAndCheckPage(form, page, QStringLiteral("-ended"));
         Controller().IsRNDIS = false;
     }
 }

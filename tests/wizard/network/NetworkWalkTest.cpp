@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "NetworkFixture.h"
@@ -23,10 +22,7 @@
 #include "wizard/network/fmuSelectNetType.h"
 #include "wizard/network/fmuWiFiParams.h"
 #include "wizard/pages/fmuSelectWorkType.h"
-#include "wizard/search/SerialPorts.h"
-#include "wizard/search/TCPDeviceSearch.h"
 #include "wizard/search/fmuSearchDevice.h"
-#include "wizard/search/fmuTCPParams.h"
 
 namespace {
 
@@ -38,17 +34,12 @@ protected:
     {
         NetworkTest::SetUp();
         FreeDriver();
-        SetBrennMarkerFolder(Marker.path());
-        SetPortSource([] { return QList<TPortDevice>{{QStringLiteral("Эмулятор ККТ (COM1)"), QStringLiteral("KELVO\\EMULATOR")}}; });
-        TfmTCPParams::SetAnnouncementPort(0);
+        SetUpWalk();
         TCheckLANWorkTask::SetDhcpWaitTiming(5000, 1);
     }
     void TearDown() override
     {
-        Window.reset();
-        SetBrennMarkerFolder(QString());
-        SetPortSource({});
-        TfmTCPParams::SetAnnouncementPort(TTCPDeviceSearch::DefaultPort);
+        TearDownWalk();
         NetworkTest::TearDown();
     }
 
@@ -98,8 +89,6 @@ protected:
         EXPECT_EQ(Window->pnlTop->text(), QStringLiteral("Завершение"));
     }
     QString LastBox() const { return Answers.Count() ? Answers.Last().text : QString(); }
-
-    QTemporaryDir Marker;
 };
 
 } // namespace

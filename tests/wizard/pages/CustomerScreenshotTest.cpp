@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "support/LayoutCheck.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/PageScreenshot.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/pages/fmuBeforeCloseFN.h"
@@ -50,7 +48,6 @@ TEST_F(CustomerScreenshotTest, PagesInTheWindow)
     TfmMain form;
     form.show();
     Controller().BrennMode = true;
-    const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
     auto take = [&](TParamPageClass cls, const QString &suffix, const std::function<void(TParamPage *)> &fill) {
         SCOPED_TRACE(cls->className());
         const int index = form.Pages().PageIndexByClass(cls);
@@ -58,11 +55,7 @@ TEST_F(CustomerScreenshotTest, PagesInTheWindow)
         TParamPage *page = form.Pages().GetItem(index);
         if (fill)
             fill(page);
-        QApplication::processEvents();
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1%2.png").arg(page->objectName(), suffix))));
-        }
-        EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
+        SaveAndCheckPage(form, page, suffix);
         return page;
     };
     take(&TfmKKTParamsBrenn::staticMetaObject, {}, [](TParamPage *page) {

@@ -5,7 +5,7 @@
 #include "kelvo/Kelvo.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "support/kelvo/ScriptedDevice.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/pages/fmuFFD.h"

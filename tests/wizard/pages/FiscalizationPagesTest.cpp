@@ -12,7 +12,7 @@
 #include "platform/Exceptions.h"
 #include "shared/CodePages.h"
 #include "support/kelvo/ScriptedDevice.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/pages/fmuFinalMessage.h"
 #include "wizard/pages/fmuFiscalizationBefore.h"

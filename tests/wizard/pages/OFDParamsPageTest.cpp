@@ -13,7 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 #include "support/kelvo/ScriptedDevice.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/network/fmuOFDParams.h"

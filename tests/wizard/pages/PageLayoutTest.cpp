@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "support/LayoutCheck.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/registration/untDriver.h"

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "support/LayoutCheck.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/PageScreenshot.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/network/fmuOFDParams.h"
@@ -33,20 +32,13 @@ TEST_F(RegistrationScreenshotTest, PagesFilledInTheWindow)
 
     TfmMain form;
     form.show();
-    const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
     const TParamPageClass classes[] = {&TfmOFDParams::staticMetaObject, &TfmWorkMode::staticMetaObject,
                                        &TfmFiscalizationBefore::staticMetaObject};
     for (TParamPageClass cls : classes) {
         const int index = form.Pages().PageIndexByClass(cls);
         SCOPED_TRACE(cls->className());
         form.ShowPage(index);
-        QApplication::processEvents();
-        TParamPage *page = form.Pages().GetItem(index);
-        // The picture first: the check resizes the page.
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1-filled.png").arg(page->objectName()))));
-        }
-        EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
+        SaveAndCheckPage(form, form.Pages().GetItem(index), QStringLiteral("-filled"));
     }
     p.RegisterDevice();
     FreeDriver();
@@ -55,9 +47,6 @@ TEST_F(RegistrationScreenshotTest, PagesFilledInTheWindow)
     QApplication::processEvents();
     TParamPage *page = form.Pages().GetItem(index);
     EXPECT_FALSE(qobject_cast<TfmFiscalizationInfo *>(page)->Memo->toPlainText().isEmpty());
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("marovia-%1-filled.png").arg(page->objectName()))));
-    }
-    EXPECT_EQ(LayoutCheck::PageFindings(page, page->DesignSize()).join("; ").toStdString(), "");
+    SaveAndCheckPage(form, page, QStringLiteral("-filled"));
     SetBusyStepTiming(BusyStepLimitMs, BusyStepPauseMs);
 }

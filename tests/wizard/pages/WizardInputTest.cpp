@@ -8,7 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/frame/fmuMain.h"

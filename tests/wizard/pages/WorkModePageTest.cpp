@@ -14,7 +14,7 @@
 #include "platform/Exceptions.h"
 #include "shared/fmuReasonCodes.h"
 #include "support/kelvo/ScriptedDevice.h"
-#include "WizardPageFixture.h"
+#include "support/wizard/WizardPageFixture.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/pages/fmuFiscalizationBefore.h"
 #include "wizard/pages/fmuWorkMode.h"

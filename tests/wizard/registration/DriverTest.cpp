@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 
 #include "kelvo/Kelvo.h"
-#include "platform/Exceptions.h"
+#include "support/ErrorOf.h"
 #include "support/kelvo/ScriptedDevice.h"
 #include "wizard/registration/untDriver.h"
 
@@ -29,16 +29,6 @@ protected:
 
     std::shared_ptr<ScriptedDevice> Device = std::make_shared<ScriptedDevice>();
 };
-
-QString ErrorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<none>");
-}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvo/Kelvo.h"
-#include "platform/Exceptions.h"
+#include "support/ErrorOf.h"
 #include "support/kelvo/KelvoEnv.h"
 #include "wizard/registration/RegParams.h"
 #include "wizard/registration/Slip.h"
@@ -60,16 +60,6 @@ protected:
         if (param)
             table = Register()->ModelParam(param).toInt();
         return Register()->TableValue(table, 1, field);
-    }
-
-    QString ErrorOf(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("<none>");
     }
 
     TRegParams P;
