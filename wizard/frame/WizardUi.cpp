@@ -10,8 +10,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
 #include "wizard/registration/BrennFile.h"
+#include "wizard/registration/WizardSettings.h"
 
 QString AppTitle()
 {
@@ -137,19 +137,6 @@ void DigitsOnly(QLineEdit *edit)
     static const QRegularExpression digits(QStringLiteral("[0-9]*"));
     edit->setValidator(new QRegularExpressionValidator(digits, edit));
 }
-
-namespace {
-
-// A text setting of the wizard (HKCU "\SOFTWARE\Ostrevan\Kelvo\Marovia").
-QString WizardSetting(const QString &name, const QString &def)
-{
-    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia")))
-        return reg.ReadString(name, def);
-    return def;
-}
-
-} // namespace
 
 QString DefaultSysAdminPassword()
 {

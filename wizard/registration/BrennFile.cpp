@@ -1,12 +1,12 @@
 #include "wizard/registration/BrennFile.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
 #include "shared/CodePages.h"
 #include "shared/DelphiFormat.h"
 #include "shared/FileUtils.h"
 #include "wizard/registration/RegParams.h"
 #include "wizard/registration/WizardConvert.h"
+#include "wizard/registration/WizardSettings.h"
 
 namespace {
 
@@ -31,14 +31,6 @@ bool Bit(uint8_t Value, int N)
 QString B(bool Value)
 {
     return BoolToFileStr(Value);
-}
-
-QString MaroviaSetting(const QString &Name, const QString &Default)
-{
-    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia")))
-        return reg.ReadString(Name, Default);
-    return Default;
 }
 
 } // namespace
@@ -267,10 +259,10 @@ QString FNModelName(int Index)
 
 QString BrennTaxOfficeURL()
 {
-    return MaroviaSetting(QStringLiteral("TaxOfficeURL"), QStringLiteral("www.tax-service.example"));
+    return WizardSetting(QStringLiteral("TaxOfficeURL"), QStringLiteral("www.tax-service.example"));
 }
 
 QString BrennSenderEmail()
 {
-    return MaroviaSetting(QStringLiteral("BrennSenderEmail"), QStringLiteral("receipts@brenn.example"));
+    return WizardSetting(QStringLiteral("BrennSenderEmail"), QStringLiteral("receipts@brenn.example"));
 }
