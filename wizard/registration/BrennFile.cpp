@@ -240,11 +240,10 @@ void SaveRegistrationReport(const TRegParams &Params, const QString &FileName)
 
 QString BrennFileName(int Kind, const QString &Serial, const QDate &Date, const QString &FactoryCode)
 {
-    QString name = Format(QStringLiteral("%s_%.2d_%s_%s.txt"),
-                          {Date.toString(QStringLiteral("yyyyMMdd")), Kind, FactoryCode, Serial});
+    const QString name = Format(QStringLiteral("%s_%.2d_%s_%s.txt"),
+                                {Date.toString(QStringLiteral("yyyyMMdd")), Kind, FactoryCode, Serial});
     // Device data must not lead the proposed file elsewhere.
-    name.removeIf([](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control; });
-    return name;
+    return DeviceFileName(name);
 }
 
 QString FNModelName(int Index)
