@@ -11,7 +11,6 @@
 #include "kelvo/KelvoTypes.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "shared/CodePages.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuFinalMessage.h"
@@ -143,10 +142,7 @@ void TfmFiscalizationInfo::btnPrintReceiptClick()
 
 QByteArray TfmFiscalizationInfo::ReportFileBytes() const
 {
-    QString text;
-    for (const QString &line : Memo->toPlainText().split(QLatin1Char('\n')))
-        text += line + QStringLiteral("\r\n");
-    return TextToAnsiFile(text);
+    return LinesFileBytes(Memo->toPlainText().split(QLatin1Char('\n')));
 }
 
 void TfmFiscalizationInfo::btnSaveClick()

@@ -15,14 +15,6 @@ QString DateTimeText(const QDateTime &Value)
     return Value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
-QByteArray FileBytes(const QStringList &Lines)
-{
-    QString text;
-    for (const QString &line : Lines)
-        text += line + QStringLiteral("\r\n");
-    return TextToAnsiFile(text);
-}
-
 bool Bit(uint8_t Value, int N)
 {
     return (Value >> N) & 1u;
@@ -34,6 +26,14 @@ QString B(bool Value)
 }
 
 } // namespace
+
+QByteArray LinesFileBytes(const QStringList &Lines)
+{
+    QString text;
+    for (const QString &line : Lines)
+        text += line + QStringLiteral("\r\n");
+    return TextToAnsiFile(text);
+}
 
 QString BoolToFileStr(bool Value)
 {
@@ -137,7 +137,7 @@ void LoadRegParamsFromFile(TRegParams &Params, const QString &FileName)
 
 QByteArray KKTParamsFileBytes(const TBrennKKTParamsRec &Rec)
 {
-    return FileBytes({
+    return LinesFileBytes({
         QStringLiteral("Параметры ФР"),
         QString(36, QLatin1Char('=')),
         QStringLiteral("Код завода: ") + Rec.FactoryCode,
@@ -153,7 +153,7 @@ QByteArray KKTParamsFileBytes(const TBrennKKTParamsRec &Rec)
 
 QByteArray CloseFNReportBytes(const TBrennCloseFNRec &Rec)
 {
-    return FileBytes({
+    return LinesFileBytes({
         QStringLiteral("Отчёт о закрытии архива"),
         QString(37, QLatin1Char('=')),
         QStringLiteral("Тип документа: 3"),
@@ -219,7 +219,7 @@ QByteArray RegistrationReportBytes(const TRegParams &P, const QString &TaxOffice
           << QStringLiteral("порядковый номер ФД: ") + QString::number(P.DocNumber)
           << QStringLiteral("ФП документа: ") + P.FiscalSign
           << QStringLiteral("кассир: ") + P.Cashier;
-    return FileBytes(lines);
+    return LinesFileBytes(lines);
 }
 
 void SaveKKTParamsToFile(const TBrennKKTParamsRec &Rec, const QString &FileName)
