@@ -95,6 +95,22 @@ void SetChoiceItems(QListWidget *list, const QStringList &items)
     list->resize(qMax(list->width(), width + 24), int(items.size()) * 30 + 4);
 }
 
+namespace {
+
+const QString TextFileFilter = QStringLiteral("*.txt|*.txt|*.*|*.*");
+
+} // namespace
+
+bool SaveTextFileDialog(QWidget *parent, QString &fileName)
+{
+    return SaveFileDialog(parent, fileName, TextFileFilter, {}, QStringLiteral("txt"));
+}
+
+bool OpenTextFileDialog(QWidget *parent, QString &fileName)
+{
+    return OpenFileDialog(parent, fileName, TextFileFilter, {}, QStringLiteral("txt"));
+}
+
 void SetEditEnabled(QLineEdit *edit, bool enabled)
 {
     edit->setEnabled(enabled);

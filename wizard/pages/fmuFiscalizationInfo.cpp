@@ -9,7 +9,6 @@
 
 #include "kelvo/Kelvo.h"
 #include "kelvo/KelvoTypes.h"
-#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
@@ -148,7 +147,7 @@ QByteArray TfmFiscalizationInfo::ReportFileBytes() const
 void TfmFiscalizationInfo::btnSaveClick()
 {
     QString name = QStringLiteral("Fiscalization.txt");
-    if (!SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (!SaveTextFileDialog(this, name))
         return;
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(ReportFileBytes()) < 0 || !file.commit())
@@ -159,7 +158,7 @@ void TfmFiscalizationInfo::btnSaveBrennClick()
 {
     const TRegParams &p = Controller().RegParams;
     QString name = BrennFileName(p.DocType, p.KKTSerial, p.DateTime.date(), p.BrennFactoryCode);
-    if (SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (SaveTextFileDialog(this, name))
         SaveRegistrationReport(p, name);
 }
 
