@@ -10,8 +10,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
 #include "wizard/registration/BrennFile.h"
+#include "wizard/registration/WizardSettings.h"
 
 QString AppTitle()
 {
@@ -95,6 +95,22 @@ void SetChoiceItems(QListWidget *list, const QStringList &items)
     list->resize(qMax(list->width(), width + 24), int(items.size()) * 30 + 4);
 }
 
+namespace {
+
+const QString TextFileFilter = QStringLiteral("*.txt|*.txt|*.*|*.*");
+
+} // namespace
+
+bool SaveTextFileDialog(QWidget *parent, QString &fileName)
+{
+    return SaveFileDialog(parent, fileName, TextFileFilter, {}, QStringLiteral("txt"));
+}
+
+bool OpenTextFileDialog(QWidget *parent, QString &fileName)
+{
+    return OpenFileDialog(parent, fileName, TextFileFilter, {}, QStringLiteral("txt"));
+}
+
 void SetEditEnabled(QLineEdit *edit, bool enabled)
 {
     edit->setEnabled(enabled);
@@ -137,19 +153,6 @@ void DigitsOnly(QLineEdit *edit)
     static const QRegularExpression digits(QStringLiteral("[0-9]*"));
     edit->setValidator(new QRegularExpressionValidator(digits, edit));
 }
-
-namespace {
-
-// A text setting of the wizard (HKCU "\SOFTWARE\Ostrevan\Kelvo\Marovia").
-QString WizardSetting(const QString &name, const QString &def)
-{
-    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia")))
-        return reg.ReadString(name, def);
-    return def;
-}
-
-} // namespace
 
 QString DefaultSysAdminPassword()
 {

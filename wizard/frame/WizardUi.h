@@ -32,6 +32,11 @@ void SetChoiceItems(QListWidget *list, const QStringList &items);
 // Centres a choice list in its page (the top stays).
 void CentreList(QWidget *list, QWidget *page);
 
+// The file dialogs of the wizard's text files: "*.txt" or any file; a typed
+// name without extension gets ".txt".
+bool SaveTextFileDialog(QWidget *parent, QString &fileName);
+bool OpenTextFileDialog(QWidget *parent, QString &fileName);
+
 // Sets an edit's look for enabled (window colour) or read-only use
 // (button-face colour).
 void SetEditEnabled(QLineEdit *edit, bool enabled);

@@ -15,12 +15,12 @@
 #include "wizard/registration/WizardConvert.h"
 #include "wizard/registration/untDriver.h"
 
+namespace {
+
 QString BadFieldText(const QString &Name)
 {
     return QStringLiteral("Некорректное значение в поле \"%1\"").arg(Name);
 }
-
-namespace {
 
 QLabel *FieldLabel(const QString &text, const char *name, QWidget *parent)
 {
@@ -161,11 +161,18 @@ TNetParamsPage::TWiredAddress TNetParamsPage::CheckedWiredAddress() const
     return {CheckedOctets(ipStatic), CheckedOctets(ipGateway), CheckedOctets(ipMask)};
 }
 
-void TNetParamsPage::WriteWiredAddress(const TWiredAddress &Address)
+void TNetParamsPage::WriteWiredSettings(const TWiredAddress *Static, int Port, bool Rndis)
 {
-    WriteOctets(16, 3, Address.Ip);
-    WriteOctets(16, 7, Address.Gateway);
-    WriteOctets(16, 11, Address.Mask);
+    WriteTableInt(21, 1, 3, 1);
+    WriteTableInt(21, 1, 6, 0);
+    WriteTableInt(16, 1, 1, Static ? 1 : 0);
+    if (Static) {
+        WriteOctets(16, 3, Static->Ip);
+        WriteOctets(16, 7, Static->Gateway);
+        WriteOctets(16, 11, Static->Mask);
+    }
+    WriteTableInt(21, 1, 4, Port);
+    WriteTableInt(21, 1, 9, Rndis ? 1 : 0);
 }
 
 void TNetParamsPage::ShowWritten(const QString &Interface)

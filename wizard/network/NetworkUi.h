@@ -32,7 +32,7 @@ public:
 
 protected:
     // The rows above the address rows (the Wi-Fi page's network name and
-    // password) go into rows 0 .. FirstAddressRow - 1 of this grid.
+    // password) go into rows 0 .. FirstRow - 1 of this grid.
     QGridLayout *Grid() const { return FGrid; }
     void PlaceRows(int FirstRow);
     QLabel *AddHint(const QString &Text, const char *Name);
@@ -47,18 +47,18 @@ protected:
     std::array<int, 4> CheckedOctets(const IpAddressEdit *Edit) const;
     // Table 16 as the Ethernet and RNDIS pages show it.
     void ShowWiredTable();
-    // 16/3..6, 7..10, 11..14 from the static address, gateway and mask.
+    // The static address, gateway and mask of table 16.
     struct TWiredAddress
     {
         std::array<int, 4> Ip, Gateway, Mask;
     };
     TWiredAddress CheckedWiredAddress() const;
-    static void WriteWiredAddress(const TWiredAddress &Address);
+    // What the Ethernet and RNDIS pages write: 21/3 and 21/6, the address
+    // mode 16/1 (static with 16/3..6, 7..10, 11..14 from Static, else DHCP),
+    // the port 21/4 and the RNDIS flag 21/9.
+    static void WriteWiredSettings(const TWiredAddress *Static, int Port, bool Rndis);
     void ShowWritten(const QString &Interface);
 
 private:
     QGridLayout *FGrid = nullptr;
 };
-
-// "Некорректное значение в поле \"<name>\"".
-QString BadFieldText(const QString &Name);

@@ -145,8 +145,8 @@ void TWorkThread::Execute()
         DoExecute();
     });
     // Queued with the task as context: a task freed before it arrives never
-    // sees it.
-    // A run's completion that arrives after the next run began is stale.
+    // sees it. A run's completion that arrives after the next run began is
+    // stale.
     const int run = ++FRun;
     connect(
         FThread.get(), &QThread::finished, this, [this, run] {
@@ -196,14 +196,6 @@ int ReadInt(int Table, int Field)
     auto s = Driver().session();
     return ReadTableInt(Table, 1, Field);
 }
-
-// The private instance is disconnected however the step ends.
-struct TPrivateDriver
-{
-    explicit TPrivateDriver(std::shared_ptr<Device> device) : Driver(std::move(device)) {}
-    ~TPrivateDriver() { Driver.Disconnect(); }
-    TKelvo Driver;
-};
 
 } // namespace
 
@@ -276,8 +268,8 @@ void TCheckLANWorkTask::Check()
         state.SetText(QStringLiteral("Подключение по сети... ") + address + QStringLiteral(": ") + QString::number(port));
     }
 
-    TPrivateDriver instance(FPrivateDevice);
-    TKelvo &d = instance.Driver;
+    TKelvo d(FPrivateDevice);
+    const TDisconnectOnExit disconnectPrivate(d);
     d.ConnectionType = 6;
     // The address goes through the computer name, not the stand-in's IP property.
     d.UseIPAddress = false;

@@ -34,20 +34,12 @@ void TfmEthernetParams::Next()
 
     {
         const TDisconnectOnExit disconnect(Driver());
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 0);
-        if (dhcp) {
-            WriteTableInt(16, 1, 1, 0);
-            c.DHCP = true;
-        } else {
-            WriteTableInt(16, 1, 1, 1);
-            WriteWiredAddress(address);
-            c.DHCP = false;
-            c.IP = ipStatic->text();
-            c.TCPPort = port;
-        }
-        WriteTableInt(21, 1, 4, port);
-        WriteTableInt(21, 1, 9, 0);
+        WriteWiredSettings(dhcp ? nullptr : &address, port, false);
+    }
+    c.DHCP = dhcp;
+    if (!dhcp) {
+        c.IP = ipStatic->text();
+        c.TCPPort = port;
     }
     c.NextPageClass = &TfmCheckEthernet::staticMetaObject;
     ShowWritten(QStringLiteral("Ethernet"));

@@ -31,12 +31,7 @@ void TfmRNDISParams::Next()
     const TWiredAddress address = CheckedWiredAddress();
     {
         const TDisconnectOnExit disconnect(Driver());
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 0);
-        WriteTableInt(16, 1, 1, 1);
-        WriteWiredAddress(address);
-        WriteTableInt(21, 1, 4, port);
-        WriteTableInt(21, 1, 9, 1);
+        WriteWiredSettings(&address, port, true);
     }
     TController &c = Controller();
     c.IP = ipStatic->text();

@@ -7,7 +7,6 @@
 
 #include "kelvo/Kelvo.h"
 #include "kelvo/KelvoTypes.h"
-#include "platform/Dialogs.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuFiscalizationBefore.h"
@@ -117,7 +116,7 @@ void TfmCloseFN::btnSaveBrennClick()
         ReadCloseRecord();
     }
     QString name = BrennFileName(3, FBrennParams.KKTSerial, FBrennParams.DateTime.date(), edtBrennFactoryCode->text());
-    if (SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (SaveTextFileDialog(this, name))
         SaveCloseFNReport(FBrennParams, name);
 }
 

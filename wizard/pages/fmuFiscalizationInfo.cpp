@@ -9,9 +9,7 @@
 
 #include "kelvo/Kelvo.h"
 #include "kelvo/KelvoTypes.h"
-#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "shared/CodePages.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
 #include "wizard/pages/fmuFinalMessage.h"
@@ -143,16 +141,13 @@ void TfmFiscalizationInfo::btnPrintReceiptClick()
 
 QByteArray TfmFiscalizationInfo::ReportFileBytes() const
 {
-    QString text;
-    for (const QString &line : Memo->toPlainText().split(QLatin1Char('\n')))
-        text += line + QStringLiteral("\r\n");
-    return TextToAnsiFile(text);
+    return LinesFileBytes(Memo->toPlainText().split(QLatin1Char('\n')));
 }
 
 void TfmFiscalizationInfo::btnSaveClick()
 {
     QString name = QStringLiteral("Fiscalization.txt");
-    if (!SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (!SaveTextFileDialog(this, name))
         return;
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(ReportFileBytes()) < 0 || !file.commit())
@@ -163,7 +158,7 @@ void TfmFiscalizationInfo::btnSaveBrennClick()
 {
     const TRegParams &p = Controller().RegParams;
     QString name = BrennFileName(p.DocType, p.KKTSerial, p.DateTime.date(), p.BrennFactoryCode);
-    if (SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (SaveTextFileDialog(this, name))
         SaveRegistrationReport(p, name);
 }
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 
 #include "kelvo/Kelvo.h"
-#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
@@ -76,7 +75,7 @@ void TfmKKTParamsBrenn::Next()
 
     QString name = BrennFileName(4, rec.KKTSerial, WizardNow().date(), p.BrennFactoryCode);
     // Leaving Next normally would show the page named before; staying takes the silent abort.
-    if (!SaveFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (!SaveTextFileDialog(this, name))
         Abort();
     SaveKKTParamsToFile(rec, name);
     c.NextPageClass = &TfmOpenRegParamsBrenn::staticMetaObject;

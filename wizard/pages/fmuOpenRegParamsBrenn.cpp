@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "kelvo/Kelvo.h"
-#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "wizard/frame/Controller.h"
 #include "wizard/frame/WizardUi.h"
@@ -31,7 +30,7 @@ TfmOpenRegParamsBrenn::TfmOpenRegParamsBrenn(QWidget *parent) : TParamPage(paren
 void TfmOpenRegParamsBrenn::Next()
 {
     QString name;
-    if (!OpenFileDialog(this, name, QStringLiteral("*.txt|*.txt|*.*|*.*"), {}, QStringLiteral("txt")))
+    if (!OpenTextFileDialog(this, name))
         Abort();
     TController &c = Controller();
     TRegParams &p = c.RegParams;

@@ -1,26 +1,18 @@
 #include "wizard/registration/BrennFile.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
 #include "shared/CodePages.h"
 #include "shared/DelphiFormat.h"
 #include "shared/FileUtils.h"
 #include "wizard/registration/RegParams.h"
 #include "wizard/registration/WizardConvert.h"
+#include "wizard/registration/WizardSettings.h"
 
 namespace {
 
 QString DateTimeText(const QDateTime &Value)
 {
     return Value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-}
-
-QByteArray FileBytes(const QStringList &Lines)
-{
-    QString text;
-    for (const QString &line : Lines)
-        text += line + QStringLiteral("\r\n");
-    return TextToAnsiFile(text);
 }
 
 bool Bit(uint8_t Value, int N)
@@ -33,15 +25,15 @@ QString B(bool Value)
     return BoolToFileStr(Value);
 }
 
-QString MaroviaSetting(const QString &Name, const QString &Default)
-{
-    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Ostrevan\\Kelvo\\Marovia")))
-        return reg.ReadString(Name, Default);
-    return Default;
-}
-
 } // namespace
+
+QByteArray LinesFileBytes(const QStringList &Lines)
+{
+    QString text;
+    for (const QString &line : Lines)
+        text += line + QStringLiteral("\r\n");
+    return TextToAnsiFile(text);
+}
 
 QString BoolToFileStr(bool Value)
 {
@@ -145,7 +137,7 @@ void LoadRegParamsFromFile(TRegParams &Params, const QString &FileName)
 
 QByteArray KKTParamsFileBytes(const TBrennKKTParamsRec &Rec)
 {
-    return FileBytes({
+    return LinesFileBytes({
         QStringLiteral("Параметры ФР"),
         QString(36, QLatin1Char('=')),
         QStringLiteral("Код завода: ") + Rec.FactoryCode,
@@ -161,7 +153,7 @@ QByteArray KKTParamsFileBytes(const TBrennKKTParamsRec &Rec)
 
 QByteArray CloseFNReportBytes(const TBrennCloseFNRec &Rec)
 {
-    return FileBytes({
+    return LinesFileBytes({
         QStringLiteral("Отчёт о закрытии архива"),
         QString(37, QLatin1Char('=')),
         QStringLiteral("Тип документа: 3"),
@@ -227,7 +219,7 @@ QByteArray RegistrationReportBytes(const TRegParams &P, const QString &TaxOffice
           << QStringLiteral("порядковый номер ФД: ") + QString::number(P.DocNumber)
           << QStringLiteral("ФП документа: ") + P.FiscalSign
           << QStringLiteral("кассир: ") + P.Cashier;
-    return FileBytes(lines);
+    return LinesFileBytes(lines);
 }
 
 void SaveKKTParamsToFile(const TBrennKKTParamsRec &Rec, const QString &FileName)
@@ -248,11 +240,10 @@ void SaveRegistrationReport(const TRegParams &Params, const QString &FileName)
 
 QString BrennFileName(int Kind, const QString &Serial, const QDate &Date, const QString &FactoryCode)
 {
-    QString name = Format(QStringLiteral("%s_%.2d_%s_%s.txt"),
-                          {Date.toString(QStringLiteral("yyyyMMdd")), Kind, FactoryCode, Serial});
+    const QString name = Format(QStringLiteral("%s_%.2d_%s_%s.txt"),
+                                {Date.toString(QStringLiteral("yyyyMMdd")), Kind, FactoryCode, Serial});
     // Device data must not lead the proposed file elsewhere.
-    name.removeIf([](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control; });
-    return name;
+    return DeviceFileName(name);
 }
 
 QString FNModelName(int Index)
@@ -267,10 +258,10 @@ QString FNModelName(int Index)
 
 QString BrennTaxOfficeURL()
 {
-    return MaroviaSetting(QStringLiteral("TaxOfficeURL"), QStringLiteral("www.tax-service.example"));
+    return WizardSetting(QStringLiteral("TaxOfficeURL"), QStringLiteral("www.tax-service.example"));
 }
 
 QString BrennSenderEmail()
 {
-    return MaroviaSetting(QStringLiteral("BrennSenderEmail"), QStringLiteral("receipts@brenn.example"));
+    return WizardSetting(QStringLiteral("BrennSenderEmail"), QStringLiteral("receipts@brenn.example"));
 }

@@ -41,6 +41,9 @@ struct TBrennCloseFNRec
     QString FiscalSign;
 };
 
+// The lines, each ending in CR LF, as a text file in the ANSI code page.
+QByteArray LinesFileBytes(const QStringList &Lines);
+
 QString BoolToFileStr(bool Value);
 
 // The value of the first line that starts with Name directly followed by
