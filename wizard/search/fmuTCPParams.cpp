@@ -58,8 +58,9 @@ TfmTCPParams::TfmTCPParams(QWidget *parent) : TParamPage(parent)
     lblInfo = MakeLabel(QString(), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
-    // Room for the found device's three lines; the list gives way.
-    lblInfo->setMinimumHeight(QFontMetrics(lblInfo->font()).lineSpacing() * 3 + 4);
+    // Room for the found device's text, wrapped into five lines when the
+    // window is at its narrowest; the list gives way.
+    lblInfo->setMinimumHeight(QFontMetrics(lblInfo->font()).lineSpacing() * 5 + 4);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl2 = MakeLabel(QStringLiteral("Устройства в сети (поиск по UDP) :"), this, 10, false);
     lbl2->setObjectName(QStringLiteral("lbl2"));

@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,23 +7,21 @@
 #include <QUdpSocket>
 
 #include "SearchFixture.h"
+#include "support/wizard/PageScreenshot.h"
 #include "wizard/frame/IpAddressEdit.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/search/fmuSearchDevice.h"
 
 namespace {
 
-// With SUITE_SCREENSHOTS set to a folder, grabs the main window on the
-// search page (searching, then done) and on the TCP page (after a check).
+// The search page (searching, then done) and the TCP page (after a check)
+// pass the layout check; with SUITE_SCREENSHOTS set they are also saved.
 class SearchScreenshotTest : public SearchTest
 {
 };
 
 TEST_F(SearchScreenshotTest, SearchAndTCPPages)
 {
-    const QString folder = qEnvironmentVariable("SUITE_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "SUITE_SCREENSHOTS not set";
     Bench::Instance().SetWrongRateSilence(40);
     PlaceAt(3, 57600);
     SetPorts({{QStringLiteral("Эмулятор ККТ (COM1)"), QStringLiteral("KELVO\\EMULATOR")}, UsbPort(3), UsbPort(4)});
@@ -33,10 +30,10 @@ TEST_F(SearchScreenshotTest, SearchAndTCPPages)
     w.ShowPage(1);
     auto *search = qobject_cast<TfmSearchDevice *>(w.PageByClass(&TfmSearchDevice::staticMetaObject));
     ASSERT_TRUE(WaitFor([&] { return search->lvDevices->count() == 1; }));
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath("fmSearchDevice-searching.png")));
+    SaveAndCheckPage(w, search, QStringLiteral("-searching"));
     ASSERT_TRUE(WaitFor([&] { return search->lblStatus->text() == QStringLiteral("Поиск завершен"); }));
     search->lvDevices->setCurrentRow(0);
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath("fmSearchDevice-done.png")));
+    SaveAndCheckPage(w, search, QStringLiteral("-done"));
 
     Bench::Instance().Place(BenchConnection::Tcp(QStringLiteral("127.0.0.1"), 7779));
     w.ShowPage(19);
@@ -50,7 +47,7 @@ TEST_F(SearchScreenshotTest, SearchAndTCPPages)
     tcp->edtIP->setText(QStringLiteral("127.0.0.1"));
     tcp->edtTCPPort->setText(QStringLiteral("7779"));
     QTest::mouseClick(tcp->btnCheckConnection, Qt::LeftButton);
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath("fmTCPParams.png")));
+    SaveAndCheckPage(w, tcp);
 }
 
 } // namespace
