@@ -48,13 +48,6 @@ const TDeviceCode DeviceCodes[] = {
 
 constexpr int BytesPerLine = 16;
 
-QPushButton *PushButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
@@ -74,9 +67,9 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     cbDeviceCode->setObjectName(QStringLiteral("cbDeviceCode"));
 
     auto *steps = new QGroupBox(GetRes("Поблочный доступ"), this);
-    btnDampRequest = PushButton(steps, "btnDampRequest", "Запрос дампа");
+    btnDampRequest = NewButton(steps, "btnDampRequest", "Запрос дампа");
     edtBlockCount = ReadOnlyEdit(steps, "edtBlockCount");
-    btnGetData = PushButton(steps, "btnGetData", "Получить данные");
+    btnGetData = NewButton(steps, "btnGetData", "Получить данные");
     edtBlockNumber = ReadOnlyEdit(steps, "edtBlockNumber");
     Memo = new QPlainTextEdit(steps);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -84,7 +77,7 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    btnInterruptDataStream = PushButton(steps, "btnInterruptDataStream", "Прервать выдачу данных");
+    btnInterruptDataStream = NewButton(steps, "btnInterruptDataStream", "Прервать выдачу данных");
     BindAction(btnDampRequest, &QPushButton::clicked, &TfmReadDump::btnDampRequestClick);
     BindAction(btnGetData, &QPushButton::clicked, &TfmReadDump::btnGetDataClick);
     BindAction(btnInterruptDataStream, &QPushButton::clicked, &TfmReadDump::btnInterruptDataStreamClick);
@@ -99,11 +92,11 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     stepGrid->setRowStretch(2, 1);
 
     auto *whole = new QGroupBox(GetRes("Загрузка всех блоков"), this);
-    btnStart = PushButton(whole, "btnStart", "Закачать данные");
-    btnStop = PushButton(whole, "btnStop", "Прервать");
+    btnStart = NewButton(whole, "btnStart", "Закачать данные");
+    btnStop = NewButton(whole, "btnStop", "Прервать");
     btnStop->setEnabled(false);
-    btnViewData = PushButton(whole, "btnViewData", "Посмотреть...");
-    btnSaveDump = PushButton(whole, "btnSaveDump", "Сохранить");
+    btnViewData = NewButton(whole, "btnViewData", "Посмотреть...");
+    btnSaveDump = NewButton(whole, "btnSaveDump", "Сохранить");
     // The download is one action from the button to its completion.
     Bind(btnStart, &QPushButton::clicked, &TfmReadDump::btnStartClick);
     Bind(btnStop, &QPushButton::clicked, &TfmReadDump::btnStopClick);

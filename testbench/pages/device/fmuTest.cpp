@@ -38,12 +38,9 @@ TfmTest::TfmTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
     lblErrorCount = NewCounterLabel(group, "lblErrorCount");
     lblError = new QLabel(group);
     lblError->setObjectName(QStringLiteral("lblError"));
-    chkStopOnError = new QCheckBox(GetRes("Останавливать при ошибке"), group);
-    chkStopOnError->setObjectName(QStringLiteral("chkStopOnError"));
-    btnStart = new QPushButton(GetRes("Начать"), group);
-    btnStart->setObjectName(QStringLiteral("btnStart"));
-    btnStop = new QPushButton(GetRes("Прервать"), group);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
+    chkStopOnError = NewCheckBox(group, "chkStopOnError", "Останавливать при ошибке");
+    btnStart = NewButton(group, "btnStart", "Начать");
+    btnStop = NewButton(group, "btnStop", "Прервать");
     btnStop->setEnabled(false);
     Bind(btnStart, &QPushButton::clicked, &TfmTest::btnStartClick);
     Bind(btnStop, &QPushButton::clicked, &TfmTest::btnStopClick);
