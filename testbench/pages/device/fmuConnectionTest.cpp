@@ -111,15 +111,20 @@ bool TfmConnectionTest::Running() const
     return FThread->Running();
 }
 
+void TfmConnectionTest::EnableRunControls(bool running)
+{
+    btnStop->setEnabled(running);
+    btnStart->setEnabled(!running);
+    chkCheckFM->setEnabled(!running);
+    chbStopOnError->setEnabled(!running);
+}
+
 void TfmConnectionTest::btnStartClick()
 {
     FRepCount.store(0);
     FErrCount.store(0);
     FStopOnError.store(chbStopOnError->isChecked());
-    btnStop->setEnabled(true);
-    btnStart->setEnabled(false);
-    chkCheckFM->setEnabled(false);
-    chbStopOnError->setEnabled(false);
+    EnableRunControls(true);
     std::shared_ptr<TDriver> driver;
     try {
         driver = DriverPtr();
@@ -128,10 +133,7 @@ void TfmConnectionTest::btnStartClick()
         driver->StatusCommand = chkUseShortStatus->isChecked() ? 1 : 2;
     } catch (...) {
         // No driver: nothing runs, so nothing stays locked.
-        btnStop->setEnabled(false);
-        btnStart->setEnabled(true);
-        chkCheckFM->setEnabled(true);
-        chbStopOnError->setEnabled(true);
+        EnableRunControls(false);
         throw;
     }
     FTickCount.store(GetTickCount());
@@ -176,10 +178,7 @@ void TfmConnectionTest::ThreadFinished()
 {
     Timer->stop();
     Guard([this] { FThread->Disconnect(); });
-    btnStop->setEnabled(false);
-    btnStart->setEnabled(true);
-    chkCheckFM->setEnabled(true);
-    chbStopOnError->setEnabled(true);
+    EnableRunControls(false);
 }
 
 void TfmConnectionTest::UpdateInfo()

@@ -92,6 +92,12 @@ QString TfmTest::GetRandomStr()
     return result;
 }
 
+void TfmTest::EnableRunControls(bool running)
+{
+    btnStop->setEnabled(running);
+    btnStart->setEnabled(!running);
+}
+
 void TfmTest::btnStartClick()
 {
     FRepCount.store(0);
@@ -100,14 +106,12 @@ void TfmTest::btnStartClick()
     lblError->clear();
     FStopOnError.store(chkStopOnError->isChecked());
     FErrCount.store(0);
-    btnStop->setEnabled(true);
-    btnStart->setEnabled(false);
+    EnableRunControls(true);
     std::shared_ptr<TDriver> driver;
     try {
         driver = DriverPtr();
     } catch (...) {
-        btnStop->setEnabled(false);
-        btnStart->setEnabled(true);
+        EnableRunControls(false);
         throw;
     }
     FTickCount.store(GetTickCount());
@@ -176,8 +180,7 @@ void TfmTest::ThreadFinished()
 {
     Timer->stop();
     Guard([this] { FThread->Disconnect(); });
-    btnStop->setEnabled(false);
-    btnStart->setEnabled(true);
+    EnableRunControls(false);
     UpdateInfo();
     if (FResultCode.load() != 0 && FStopOnError.load())
         lblError->setText(Format(QStringLiteral("Ошибка: %d, %s"), {FResultCode.load(), FResultDescription}));
