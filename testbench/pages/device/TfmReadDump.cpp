@@ -236,11 +236,9 @@ void TfmReadDump::StartDownload(std::shared_ptr<TDriver> driver)
     FResultCode = 0;
     FResultCodeDescription.clear();
     FBlockNumber.store(0);
-    btnStop->setEnabled(true);
     ProgressBar->setMaximum(FCount.load());
-    ProgressBar->setValue(0);
+    TimerTimer();
     ProgressBar->setVisible(true);
-    lblCount->setText(Format(GetRes("Получено блоков: %d"), {0}));
     lblCount->setVisible(true);
     FThread->Start(std::move(driver), [this](TDriver &d) { ThreadProc(d); }, [this] { Completed(); });
     Timer->start();
@@ -284,8 +282,6 @@ void TfmReadDump::Completed()
     }
     Timer->stop();
     EnableButtons(true);
-    btnStart->setEnabled(true);
-    btnStop->setEnabled(false);
     ProgressBar->setVisible(false);
     lblCount->setVisible(false);
     if (FResultCode != 0)
