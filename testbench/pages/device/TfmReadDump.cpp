@@ -222,10 +222,7 @@ void TfmReadDump::btnStartClick()
         StartDownload(std::move(driver));
     } catch (...) {
         // Nothing runs: the action ends here.
-        Timer->stop();
-        ProgressBar->setVisible(false);
-        lblCount->setVisible(false);
-        EnableButtons(true);
+        EndDownload();
         throw;
     }
 }
@@ -273,6 +270,14 @@ void TfmReadDump::TimerTimer()
     lblCount->setText(Format(GetRes("Получено блоков: %d"), {blocks}));
 }
 
+void TfmReadDump::EndDownload()
+{
+    Timer->stop();
+    ProgressBar->setVisible(false);
+    lblCount->setVisible(false);
+    EnableButtons(true);
+}
+
 void TfmReadDump::Completed()
 {
     // An exception in the worker is a failure, never a complete dump.
@@ -280,10 +285,7 @@ void TfmReadDump::Completed()
         FResultCode = FThread->ErrorCode() != 0 ? FThread->ErrorCode() : -1;
         FResultCodeDescription = FThread->ErrorText();
     }
-    Timer->stop();
-    EnableButtons(true);
-    ProgressBar->setVisible(false);
-    lblCount->setVisible(false);
+    EndDownload();
     if (FResultCode != 0)
         MessageBox(window(), Format(GetRes("Ошибка %d: %s"), {FResultCode, FResultCodeDescription}) + QStringLiteral("\n\r"),
                    ApplicationTitle(), MB_OK | MB_ICONWARNING);
