@@ -1,12 +1,15 @@
 #include "testbench/pages/device/PageWorker.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include "shared/BaseForm.h"
 #include "shared/DriverError.h"
+#include "shared/LangUtils.h"
 
 TPageWorker::TPageWorker(QWidget *page) : QObject(page), FPage(page)
 {
@@ -104,4 +107,18 @@ QLabel *NewCounterLabel(QWidget *parent, const char *name)
     label->setObjectName(QLatin1String(name));
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
     return label;
+}
+
+QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
+{
+    auto *button = new QPushButton(GetRes(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QCheckBox *NewCheckBox(QWidget *parent, const char *name, const char *caption)
+{
+    auto *box = new QCheckBox(GetRes(caption), parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
 }

@@ -48,13 +48,6 @@ const TDeviceCode DeviceCodes[] = {
 
 constexpr int BytesPerLine = 16;
 
-QPushButton *PushButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
@@ -74,9 +67,9 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     cbDeviceCode->setObjectName(QStringLiteral("cbDeviceCode"));
 
     auto *steps = new QGroupBox(GetRes("Поблочный доступ"), this);
-    btnDampRequest = PushButton(steps, "btnDampRequest", "Запрос дампа");
+    btnDampRequest = NewButton(steps, "btnDampRequest", "Запрос дампа");
     edtBlockCount = ReadOnlyEdit(steps, "edtBlockCount");
-    btnGetData = PushButton(steps, "btnGetData", "Получить данные");
+    btnGetData = NewButton(steps, "btnGetData", "Получить данные");
     edtBlockNumber = ReadOnlyEdit(steps, "edtBlockNumber");
     Memo = new QPlainTextEdit(steps);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -84,7 +77,7 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    btnInterruptDataStream = PushButton(steps, "btnInterruptDataStream", "Прервать выдачу данных");
+    btnInterruptDataStream = NewButton(steps, "btnInterruptDataStream", "Прервать выдачу данных");
     BindAction(btnDampRequest, &QPushButton::clicked, &TfmReadDump::btnDampRequestClick);
     BindAction(btnGetData, &QPushButton::clicked, &TfmReadDump::btnGetDataClick);
     BindAction(btnInterruptDataStream, &QPushButton::clicked, &TfmReadDump::btnInterruptDataStreamClick);
@@ -99,11 +92,11 @@ TfmReadDump::TfmReadDump(QWidget *owner) : TPage(owner), FThread(new TPageWorker
     stepGrid->setRowStretch(2, 1);
 
     auto *whole = new QGroupBox(GetRes("Загрузка всех блоков"), this);
-    btnStart = PushButton(whole, "btnStart", "Закачать данные");
-    btnStop = PushButton(whole, "btnStop", "Прервать");
+    btnStart = NewButton(whole, "btnStart", "Закачать данные");
+    btnStop = NewButton(whole, "btnStop", "Прервать");
     btnStop->setEnabled(false);
-    btnViewData = PushButton(whole, "btnViewData", "Посмотреть...");
-    btnSaveDump = PushButton(whole, "btnSaveDump", "Сохранить");
+    btnViewData = NewButton(whole, "btnViewData", "Посмотреть...");
+    btnSaveDump = NewButton(whole, "btnSaveDump", "Сохранить");
     // The download is one action from the button to its completion.
     Bind(btnStart, &QPushButton::clicked, &TfmReadDump::btnStartClick);
     Bind(btnStop, &QPushButton::clicked, &TfmReadDump::btnStopClick);
@@ -229,10 +222,7 @@ void TfmReadDump::btnStartClick()
         StartDownload(std::move(driver));
     } catch (...) {
         // Nothing runs: the action ends here.
-        Timer->stop();
-        ProgressBar->setVisible(false);
-        lblCount->setVisible(false);
-        EnableButtons(true);
+        EndDownload();
         throw;
     }
 }
@@ -243,11 +233,9 @@ void TfmReadDump::StartDownload(std::shared_ptr<TDriver> driver)
     FResultCode = 0;
     FResultCodeDescription.clear();
     FBlockNumber.store(0);
-    btnStop->setEnabled(true);
     ProgressBar->setMaximum(FCount.load());
-    ProgressBar->setValue(0);
+    TimerTimer();
     ProgressBar->setVisible(true);
-    lblCount->setText(Format(GetRes("Получено блоков: %d"), {0}));
     lblCount->setVisible(true);
     FThread->Start(std::move(driver), [this](TDriver &d) { ThreadProc(d); }, [this] { Completed(); });
     Timer->start();
@@ -282,6 +270,14 @@ void TfmReadDump::TimerTimer()
     lblCount->setText(Format(GetRes("Получено блоков: %d"), {blocks}));
 }
 
+void TfmReadDump::EndDownload()
+{
+    Timer->stop();
+    ProgressBar->setVisible(false);
+    lblCount->setVisible(false);
+    EnableButtons(true);
+}
+
 void TfmReadDump::Completed()
 {
     // An exception in the worker is a failure, never a complete dump.
@@ -289,12 +285,7 @@ void TfmReadDump::Completed()
         FResultCode = FThread->ErrorCode() != 0 ? FThread->ErrorCode() : -1;
         FResultCodeDescription = FThread->ErrorText();
     }
-    Timer->stop();
-    EnableButtons(true);
-    btnStart->setEnabled(true);
-    btnStop->setEnabled(false);
-    ProgressBar->setVisible(false);
-    lblCount->setVisible(false);
+    EndDownload();
     if (FResultCode != 0)
         MessageBox(window(), Format(GetRes("Ошибка %d: %s"), {FResultCode, FResultCodeDescription}) + QStringLiteral("\n\r"),
                    ApplicationTitle(), MB_OK | MB_ICONWARNING);

@@ -66,6 +66,8 @@ private:
     void StartDownload(std::shared_ptr<TDriver> driver);
     void ThreadProc(TDriver &driver);
     void Completed();
+    // The progress hidden and the buttons back, after a download or a failed start.
+    void EndDownload();
     int SelectedCode() const;
 
     QByteArray FDump;

@@ -16,24 +16,6 @@
 #include "testbench/frame/untDriver.h"
 #include "testbench/pages/device/PageWorker.h"
 
-namespace {
-
-QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption)
-{
-    auto *box = new QCheckBox(GetRes(caption), parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-QPushButton *PushButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-} // namespace
-
 TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
 {
     setObjectName(QStringLiteral("fmConnectionTest"));
@@ -59,9 +41,9 @@ TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new
         ++row;
     }
 
-    chkCheckFM = CheckBox(this, "chkCheckFM", "Связь с ФН");
-    chkUseShortStatus = CheckBox(this, "chkUseShortStatus", "Использовать короткий запрос");
-    chbStopOnError = CheckBox(this, "chbStopOnError", "Остановка при ошибке");
+    chkCheckFM = NewCheckBox(this, "chkCheckFM", "Связь с ФН");
+    chkUseShortStatus = NewCheckBox(this, "chkUseShortStatus", "Использовать короткий запрос");
+    chbStopOnError = NewCheckBox(this, "chbStopOnError", "Остановка при ошибке");
     auto *boxes = new QVBoxLayout;
     boxes->addWidget(new QLabel(GetRes("Проверять:"), this));
     boxes->addWidget(chkCheckFM);
@@ -72,8 +54,8 @@ TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new
     connect(chkCheckFM, &QCheckBox::toggled, this, [this](bool on) { FCheckFM.store(on); });
     connect(chkUseShortStatus, &QCheckBox::toggled, this, [this](bool on) { FUseShortStatus.store(on); });
 
-    btnStart = PushButton(this, "btnStart", "Начать");
-    btnStop = PushButton(this, "btnStop", "Прервать");
+    btnStart = NewButton(this, "btnStart", "Начать");
+    btnStop = NewButton(this, "btnStop", "Прервать");
     btnStop->setEnabled(false);
     Bind(btnStart, &QPushButton::clicked, &TfmConnectionTest::btnStartClick);
     Bind(btnStop, &QPushButton::clicked, &TfmConnectionTest::btnStopClick);
@@ -94,7 +76,7 @@ TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new
 
     lblTest = new QLabel(GetRes("Тест печатает 100 строк и выдает общее время печати."), this);
     lblTest->setObjectName(QStringLiteral("lblTest"));
-    btnTestConnect = PushButton(this, "btnTestConnect", "Тест соединения");
+    btnTestConnect = NewButton(this, "btnTestConnect", "Тест соединения");
     BindAction(btnTestConnect, &QPushButton::clicked, &TfmConnectionTest::btnTestConnectClick);
     edtTime = new QLineEdit(this);
     edtTime->setObjectName(QStringLiteral("edtTime"));
@@ -129,15 +111,20 @@ bool TfmConnectionTest::Running() const
     return FThread->Running();
 }
 
+void TfmConnectionTest::EnableRunControls(bool running)
+{
+    btnStop->setEnabled(running);
+    btnStart->setEnabled(!running);
+    chkCheckFM->setEnabled(!running);
+    chbStopOnError->setEnabled(!running);
+}
+
 void TfmConnectionTest::btnStartClick()
 {
     FRepCount.store(0);
     FErrCount.store(0);
     FStopOnError.store(chbStopOnError->isChecked());
-    btnStop->setEnabled(true);
-    btnStart->setEnabled(false);
-    chkCheckFM->setEnabled(false);
-    chbStopOnError->setEnabled(false);
+    EnableRunControls(true);
     std::shared_ptr<TDriver> driver;
     try {
         driver = DriverPtr();
@@ -146,10 +133,7 @@ void TfmConnectionTest::btnStartClick()
         driver->StatusCommand = chkUseShortStatus->isChecked() ? 1 : 2;
     } catch (...) {
         // No driver: nothing runs, so nothing stays locked.
-        btnStop->setEnabled(false);
-        btnStart->setEnabled(true);
-        chkCheckFM->setEnabled(true);
-        chbStopOnError->setEnabled(true);
+        EnableRunControls(false);
         throw;
     }
     FTickCount.store(GetTickCount());
@@ -194,10 +178,7 @@ void TfmConnectionTest::ThreadFinished()
 {
     Timer->stop();
     Guard([this] { FThread->Disconnect(); });
-    btnStop->setEnabled(false);
-    btnStart->setEnabled(true);
-    chkCheckFM->setEnabled(true);
-    chbStopOnError->setEnabled(true);
+    EnableRunControls(false);
 }
 
 void TfmConnectionTest::UpdateInfo()

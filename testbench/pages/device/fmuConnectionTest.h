@@ -50,6 +50,8 @@ public:
     bool Running() const;
 
 private:
+    // While a run is on: stop enabled, the start controls disabled; and back.
+    void EnableRunControls(bool running);
     void ThreadProc(TDriver &driver);
     void ThreadFinished();
 

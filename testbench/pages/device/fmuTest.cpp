@@ -38,12 +38,9 @@ TfmTest::TfmTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
     lblErrorCount = NewCounterLabel(group, "lblErrorCount");
     lblError = new QLabel(group);
     lblError->setObjectName(QStringLiteral("lblError"));
-    chkStopOnError = new QCheckBox(GetRes("Останавливать при ошибке"), group);
-    chkStopOnError->setObjectName(QStringLiteral("chkStopOnError"));
-    btnStart = new QPushButton(GetRes("Начать"), group);
-    btnStart->setObjectName(QStringLiteral("btnStart"));
-    btnStop = new QPushButton(GetRes("Прервать"), group);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
+    chkStopOnError = NewCheckBox(group, "chkStopOnError", "Останавливать при ошибке");
+    btnStart = NewButton(group, "btnStart", "Начать");
+    btnStop = NewButton(group, "btnStop", "Прервать");
     btnStop->setEnabled(false);
     Bind(btnStart, &QPushButton::clicked, &TfmTest::btnStartClick);
     Bind(btnStop, &QPushButton::clicked, &TfmTest::btnStopClick);
@@ -95,6 +92,12 @@ QString TfmTest::GetRandomStr()
     return result;
 }
 
+void TfmTest::EnableRunControls(bool running)
+{
+    btnStop->setEnabled(running);
+    btnStart->setEnabled(!running);
+}
+
 void TfmTest::btnStartClick()
 {
     FRepCount.store(0);
@@ -103,14 +106,12 @@ void TfmTest::btnStartClick()
     lblError->clear();
     FStopOnError.store(chkStopOnError->isChecked());
     FErrCount.store(0);
-    btnStop->setEnabled(true);
-    btnStart->setEnabled(false);
+    EnableRunControls(true);
     std::shared_ptr<TDriver> driver;
     try {
         driver = DriverPtr();
     } catch (...) {
-        btnStop->setEnabled(false);
-        btnStart->setEnabled(true);
+        EnableRunControls(false);
         throw;
     }
     FTickCount.store(GetTickCount());
@@ -179,8 +180,7 @@ void TfmTest::ThreadFinished()
 {
     Timer->stop();
     Guard([this] { FThread->Disconnect(); });
-    btnStop->setEnabled(false);
-    btnStart->setEnabled(true);
+    EnableRunControls(false);
     UpdateInfo();
     if (FResultCode.load() != 0 && FStopOnError.load())
         lblError->setText(Format(QStringLiteral("Ошибка: %d, %s"), {FResultCode.load(), FResultDescription}));

@@ -43,6 +43,8 @@ public:
     static QString GetRandomStr();
 
 private:
+    // While a run is on: stop enabled, the start controls disabled; and back.
+    void EnableRunControls(bool running);
     void ThreadProc(TDriver &driver);
     void ThreadFinished();
     // Runs one examined call in a session; true when the test ends there.
