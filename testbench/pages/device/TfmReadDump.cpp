@@ -247,7 +247,8 @@ void TfmReadDump::ThreadProc(TDriver &driver)
     for (int i = 0; i < count && !FThread->Stopped(); ++i) {
         QByteArray block;
         {
-            auto s = driver.session();
+            // A waiting page action goes first: the lock is not fair.
+            auto s = WorkerSession(driver);
             const int code = driver.GetData();
             if (code != 0) {
                 FResultCode = code;

@@ -152,7 +152,8 @@ void TfmConnectionTest::ThreadProc(TDriver &driver)
         const int32_t repCount = FRepCount.fetch_add(1) + 1;
         int code;
         {
-            auto s = driver.session();
+            // A waiting page action goes first: the lock is not fair.
+            auto s = WorkerSession(driver);
             if (FCheckFM.load())
                 code = driver.FNGetStatus();
             else if (FUseShortStatus.load())

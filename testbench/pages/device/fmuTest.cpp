@@ -127,7 +127,8 @@ void TfmTest::btnStopClick()
 template <typename Call>
 bool TfmTest::Failed(TDriver &driver, Call call)
 {
-    auto s = driver.session();
+    // A waiting page action goes first: the lock is not fair.
+    auto s = WorkerSession(driver);
     const int code = call();
     FResultCode.store(code);
     if (code == 0)

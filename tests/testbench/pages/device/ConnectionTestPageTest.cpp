@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,27 @@ TEST_F(ConnectionTestPageTest, PrintTimingCutsAndShowsTheTime)
         EXPECT_EQ(page.edtTime->text(), "0");
         ReleaseTickCount();
     }
+}
+
+// The worker re-takes the driver after every request; a page action waiting
+// for it goes first, so the print timing runs beside a test in progress.
+TEST_F(ConnectionTestPageTest, PrintTimingDuringARunIsNotHeldBack)
+{
+    TfmConnectionTest page;
+    Click(page.btnStart);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.RepCount() >= 20; }, 10000));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20; ++i) {
+        const int before = page.RepCount();
+        Click(page.btnTestConnect);
+        ASSERT_FALSE(page.edtTime->text().isEmpty());
+        // The worker goes on between the actions.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.RepCount() > before; }, 10000));
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    Click(page.btnStop);
+    ASSERT_TRUE(WaitIdle(page));
 }
 
 // Freeing the shared driver during a run: the worker ends on its own
