@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -10,11 +11,36 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+
+#include "shared/LangUtils.h"
+
+QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
+{
+    auto *button = new QPushButton(GetRes(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QCheckBox *NewCheckBox(QWidget *parent, const char *name, const char *caption)
+{
+    auto *box = new QCheckBox(GetRes(caption), parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(readOnly);
+    return edit;
+}
 
 namespace {
 

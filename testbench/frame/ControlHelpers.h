@@ -4,11 +4,19 @@
 #include <QComboBox>
 #include <QValidator>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QObject;
 class QScrollArea;
 class QWidget;
+
+// The controls pages build by the dozen: the object name and, for a button or
+// check box, the translated caption.
+QPushButton *NewButton(QWidget *parent, const char *name, const char *caption);
+QCheckBox *NewCheckBox(QWidget *parent, const char *name, const char *caption);
+QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly = false, const QString &text = {});
 
 // Drops a typed character other than Backspace, Tab, '.' and the digits
 // (Key becomes the null character); other control characters (shortcuts such

@@ -41,6 +41,7 @@
 #include "testbench/frame/fmuTabbedPage.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/frame/ControlHelpers.h"
 
 TfmMain *fmMain = nullptr;
 
@@ -98,14 +99,6 @@ private:
     int FStartX = 0;
     int FStartWidth = 0;
 };
-
-QLineEdit *NewEdit(const char *name, QWidget *parent, bool readOnly)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
 
 std::optional<int> ReadIntValue(TRegistry &reg, const QString &name)
 {
@@ -199,16 +192,16 @@ void TfmMain::BuildWindow()
     pnlInfo = new QWidget(pnlMain);
     pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
     pnlInfo->setFixedHeight(86);
-    edtResult = NewEdit("edtResult", pnlInfo, true);
-    edtInput = NewEdit("edtInput", pnlInfo, true);
-    edtOutput = NewEdit("edtOutput", pnlInfo, true);
-    edtPassword = NewEdit("edtPassword", pnlInfo, false);
+    edtResult = NewEdit(pnlInfo, "edtResult", true);
+    edtInput = NewEdit(pnlInfo, "edtInput", true);
+    edtOutput = NewEdit(pnlInfo, "edtOutput", true);
+    edtPassword = NewEdit(pnlInfo, "edtPassword", false);
     edtPassword->setMaxLength(100);
     edtPassword->setAcceptDrops(false);
     edtPassword->setContextMenuPolicy(Qt::DefaultContextMenu);
     SetProtectedValue(edtPassword);
-    edtTime = NewEdit("edtTime", pnlInfo, true);
-    edtOperator = NewEdit("edtOperator", pnlInfo, true);
+    edtTime = NewEdit(pnlInfo, "edtTime", true);
+    edtOperator = NewEdit(pnlInfo, "edtOperator", true);
     btnProperties = new QPushButton(QStringLiteral("Настройка свойств"), pnlInfo);
     btnProperties->setObjectName(QStringLiteral("btnProperties"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), pnlInfo);

@@ -109,16 +109,3 @@ QLabel *NewCounterLabel(QWidget *parent, const char *name)
     return label;
 }
 
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QCheckBox *NewCheckBox(QWidget *parent, const char *name, const char *caption)
-{
-    auto *box = new QCheckBox(GetRes(caption), parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}

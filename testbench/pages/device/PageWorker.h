@@ -80,7 +80,3 @@ QTimer *NewPageTimer(TBaseForm *page, int ms, std::function<void()> tick);
 
 // A counter label starting at "0", wide enough for ten digits.
 QLabel *NewCounterLabel(QWidget *parent, const char *name);
-
-// A button or check box of a worker page: object name, translated caption.
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption);
-QCheckBox *NewCheckBox(QWidget *parent, const char *name, const char *caption);

@@ -6,21 +6,6 @@
 
 namespace ServicePageControls {
 
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption)
-{
-    auto *button = new QPushButton(GetRes(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
 QSpinBox *Unbounded(QWidget *parent, const char *name, int value)
 {
     auto *box = new QSpinBox(parent);

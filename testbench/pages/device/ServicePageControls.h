@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "testbench/frame/ControlHelpers.h"
+
 // Controls that the connection, command, print-server and logical-device
 // pages build alike.
 namespace ServicePageControls {
 
-QPushButton *NewButton(QWidget *parent, const char *name, const char *caption);
-QLineEdit *NewEdit(QWidget *parent, const char *name, bool readOnly = false);
 // A spin edit without bounds.
 QSpinBox *Unbounded(QWidget *parent, const char *name, int value);
 // "COM1".."COM256", each item carrying its port number.

@@ -15,6 +15,7 @@
 #include "shared/LangUtils.h"
 #include "testbench/frame/untDriver.h"
 #include "testbench/pages/device/PageWorker.h"
+#include "testbench/frame/ControlHelpers.h"
 
 TfmConnectionTest::TfmConnectionTest(QWidget *owner) : TPage(owner), FThread(new TPageWorker(this))
 {

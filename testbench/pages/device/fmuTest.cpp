@@ -17,6 +17,7 @@
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
 #include "testbench/pages/device/PageWorker.h"
+#include "testbench/frame/ControlHelpers.h"
 
 namespace {
 

@@ -35,14 +35,6 @@ const TButtonRow<T> StatusButtons[] = {
     {"Button1", "Отправить результат в сканер", nullptr, &T::Button1Click},
 };
 
-QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, bool readOnly)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
 // The buttons of one group side by side under its fields.
 QList<QPushButton *> ButtonRow(TfmServiceSorvel *page, QVBoxLayout *group, const TButtonRow<T> (&rows)[2])
 {
@@ -63,18 +55,18 @@ TfmServiceSorvel::TfmServiceSorvel(QWidget *owner) : TPage(owner)
 
     cbPorts = new QComboBox(this);
     cbPorts->setObjectName(QStringLiteral("cbPorts"));
-    edtScannerStatus = Edit(this, "edtScannerStatus", QString(), true);
-    edtAuthKey = Edit(this, "edtAuthKey", QString(), true);
+    edtScannerStatus = NewEdit(this, "edtScannerStatus", true);
+    edtAuthKey = NewEdit(this, "edtAuthKey", true);
     // The scanner's key is shown only, never kept among the saved values.
     SetTag(edtAuthKey, TAG_NOT_SAVED);
-    edtBarcodeDataLength = Edit(this, "edtBarcodeDataLength", QStringLiteral("0"), true);
-    edtBarcodeParameter3 = Edit(this, "edtBarcodeParameter3", QStringLiteral("8"), false);
-    edtBarcodeParameter5 = Edit(this, "edtBarcodeParameter5", QStringLiteral("1"), false);
+    edtBarcodeDataLength = NewEdit(this, "edtBarcodeDataLength", true, QStringLiteral("0"));
+    edtBarcodeParameter3 = NewEdit(this, "edtBarcodeParameter3", false, QStringLiteral("8"));
+    edtBarcodeParameter5 = NewEdit(this, "edtBarcodeParameter5", false, QStringLiteral("1"));
     for (QLineEdit *e : {edtBarcodeParameter3, edtBarcodeParameter5}) {
         SetTypedMaxLength(e, 1, true);
         e->setMaximumWidth(60);
     }
-    edtMCScannerStatusHex = Edit(this, "edtMCScannerStatusHex", QString(), true);
+    edtMCScannerStatusHex = NewEdit(this, "edtMCScannerStatusHex", true);
 
     auto group = [this](QVBoxLayout *&inner) {
         auto *box = new QGroupBox(this);

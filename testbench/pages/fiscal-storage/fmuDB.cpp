@@ -14,6 +14,7 @@
 #include "testbench/frame/ReportLines.h"
 #include "testbench/frame/untConvert.h"
 #include "testbench/frame/untDriver.h"
+#include "testbench/frame/ControlHelpers.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ const TButtonRow<TfmDB> Buttons[] = {
     {"btnDBFindDocumentDBPrintDocument", "Найти и распечатать документ", "DBPrintDocument",
      &TfmDB::btnDBFindDocumentDBPrintDocumentClick},
 };
-
-QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, bool readOnly)
-{
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(readOnly);
-    return edit;
-}
 
 } // namespace
 
@@ -50,13 +43,13 @@ TfmDB::TfmDB(QWidget *owner) : TPage(owner)
     setObjectName(QStringLiteral("fmDB"));
     setWindowTitle(QStringLiteral("БД чеков"));
 
-    edtDocumentNumber = Edit(this, "edtDocumentNumber", QStringLiteral("0"), false);
-    edtSerialNumber = Edit(this, "edtSerialNumber", QString(), false);
-    edtDBFilePath = Edit(this, "edtDBFilePath", QString(), false);
-    edtFiscalSign = Edit(this, "edtFiscalSign", QString(), true);
-    edtDateTime = Edit(this, "edtDateTime", QString(), true);
-    edtSessionNumber = Edit(this, "edtSessionNumber", QString(), true);
-    edtSumm = Edit(this, "edtSumm", QString(), true);
+    edtDocumentNumber = NewEdit(this, "edtDocumentNumber", false, QStringLiteral("0"));
+    edtSerialNumber = NewEdit(this, "edtSerialNumber", false);
+    edtDBFilePath = NewEdit(this, "edtDBFilePath", false);
+    edtFiscalSign = NewEdit(this, "edtFiscalSign", true);
+    edtDateTime = NewEdit(this, "edtDateTime", true);
+    edtSessionNumber = NewEdit(this, "edtSessionNumber", true);
+    edtSumm = NewEdit(this, "edtSumm", true);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
