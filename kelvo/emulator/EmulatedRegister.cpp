@@ -192,7 +192,6 @@ QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
     t17.fields[27] = IntField("Минимизация ЭФ", 4, 0, 0xFFFFFFFFLL);
     t17.values[{1, 17}] = 4;
     tables[17] = t17;
-    tables[10] = ServiceTable();
 
     // The FFD version sits in field 4 on this model, in field 29 on other models of its type.
     DeviceTable t10{QStringLiteral("Параметры ФФД"), 1, {}, {}};
@@ -250,7 +249,7 @@ EmulatedRegister::EmulatedRegister()
         FModelParams[p.number] = p.value;
     FSerial = FTables.value(14).values.value({1, 1}).toString();
     FSCPassword = SettingInt("SCPassword", 0);
-    InitExtendedService();
+    FServicePassword = SettingInt("ServicePassword", DefaultServicePassword);
     FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
     InitFiscalStorage();

@@ -757,7 +757,6 @@ private:
     bool FNetworkCable = true;
 
     // EmulatedExtendedService.cpp: nullopt for other ops.
-    void InitExtendedService();
     std::optional<int> RunExtendedService(KelvoOp op, KelvoState &state);
     std::optional<QByteArray> ExtendedServiceAnswer(const QByteArray &command, int &code);
     bool IsServiceWrite(KelvoOp op, const KelvoState &state) const;
@@ -779,7 +778,7 @@ private:
         bool cancelled = false;
         int readsLeft = 0;
         int status = 0;
-        QString message;
+        QString message = QStringLiteral("Обновление не запущено");
     };
     FirmwareUpdate FFirmware;
     int FFirmwareReads = 3;
@@ -796,7 +795,3 @@ private:
 
 // The register's tables as they are after InitTable.
 QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword);
-// Table 10, the service table: row 1 with the fields the extended service
-// page writes (7 tape width, 10 storage timeout, 11 receipt sensor
-// sensitivity, 14 storage workaround, 15 logging target).
-DeviceTable ServiceTable();
