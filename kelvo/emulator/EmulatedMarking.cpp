@@ -103,15 +103,9 @@ QByteArray EmulatedRegister::LastCheckTlv() const
     return FMarkingCheckTlv;
 }
 
-void EmulatedRegister::SetBarcodeFromHex(bool fromHex)
-{
-    std::lock_guard<std::mutex> lock(FLock);
-    FBarcodeFromHex = fromHex;
-}
-
 QByteArray EmulatedRegister::MarkingCode(const KelvoState &state) const
 {
-    if (FBarcodeFromHex)
+    if (FWritten.barcodeFromHex)
         return HexToStr(TextToAnsi(state.BarcodeHex));
     return TextToAnsi(state.BarCode);
 }

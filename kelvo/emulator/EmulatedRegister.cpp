@@ -257,13 +257,13 @@ EmulatedRegister::EmulatedRegister()
     InitNetwork();
 }
 
-int EmulatedRegister::execute(KelvoOp op, KelvoState &state, bool textValue)
+int EmulatedRegister::execute(KelvoOp op, KelvoState &state, const LastWritten &written)
 {
     // Outside the lock: a slow line does not hold up the test's own reads.
     if (const int ms = FCommandTimeMs.load(); ms > 0)
         QThread::msleep(ms);
     std::lock_guard<std::mutex> lock(FLock);
-    FTextValue = textValue;
+    FWritten = written;
     // A rebooted register is off the line until the driver connects again.
     if (FLinkDown) {
         if (op != KelvoOp::Connect) {
@@ -470,7 +470,7 @@ int EmulatedRegister::WriteTable(KelvoState &state)
         value = state.ValueOfFieldString;
     } else {
         qint64 number = state.ValueOfFieldInteger;
-        if (FTextValue) {
+        if (FWritten.textValue) {
             bool ok = false;
             number = state.ValueOfFieldString.trimmed().toLongLong(&ok);
             if (!ok)
@@ -617,12 +617,6 @@ int EmulatedRegister::TagDescription(KelvoState &state)
     return E_PARAM;
 }
 
-void EmulatedRegister::SetVlnFromBin(bool fromBin)
-{
-    std::lock_guard<std::mutex> lock(FLock);
-    FVlnFromBin = fromBin;
-}
-
 int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
 {
     if (state.TagNumber < 1 || state.TagNumber > 0xFFFF)
@@ -641,7 +635,7 @@ int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
     case 3: {
         // From the bytes or the decimal text, whichever was written last.
         uint64_t number = 0;
-        if (FVlnFromBin) {
+        if (FWritten.vlnFromBin) {
             const QByteArray bytes = TextToAnsi(state.TagValueBin);
             if (bytes.size() > 8)
                 return E_PARAM;

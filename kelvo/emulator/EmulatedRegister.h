@@ -226,6 +226,14 @@ struct EmulatedScanner
     QStringList sent; // the statuses sent to it, as hex
 };
 
+// Of two properties that carry one value, which the driver wrote last.
+struct LastWritten
+{
+    bool textValue = false;      // ValueOfFieldString after ValueOfFieldInteger
+    bool vlnFromBin = false;     // TagValueBin after TagValueVLN
+    bool barcodeFromHex = false; // BarcodeHex after BarCode
+};
+
 class EmulatedRegister
 {
 public:
@@ -233,10 +241,10 @@ public:
     // default 1, row 1 of table 2; "AdminPassword", default 30, row 30).
     EmulatedRegister();
 
-    // Runs one driver operation against this register. textValue: the
-    // instance wrote ValueOfFieldString after ValueOfFieldInteger, so a
-    // numeric field's WriteTable takes the text.
-    int execute(KelvoOp op, KelvoState &state, bool textValue = false);
+    // Runs one driver operation against this register. With written.textValue
+    // a numeric field's WriteTable takes the text; with vlnFromBin a VLN tag
+    // takes TagValueBin; with barcodeFromHex a marking code is BarcodeHex.
+    int execute(KelvoOp op, KelvoState &state, const LastWritten &written = {});
 
     // Test and set-up access.
     QList<PrintedLine> PrintedLines() const; // every kind
@@ -397,20 +405,16 @@ public:
     void WithNotifications(const std::function<void(EmulatedNotificationStore &)> &f);
 
     // Marking codes (EmulatedMarking.cpp): the check's answer, the work
-    // status, the product codes sent (tag 1162 of the item or alone), and
-    // which of BarcodeHex and BarCode the driver wrote last.
+    // status and the product codes sent (tag 1162 of the item or alone).
     void SetMarkingCheckResult(const MarkingCheckResult &result);
     void SetMarkingWorkStatus(const MarkingWorkStatus &status);
     int AcceptedMarkingCodes() const;
     // The item's extra tags (TLVDataHex) the last check came with.
     QByteArray LastCheckTlv() const;
-    void SetBarcodeFromHex(bool fromHex);
 
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
     // the drawer in kopecks.
     std::optional<EmulatedReceipt> OpenReceipt() const;
-    // Which of TagValueVLN and TagValueBin the driver wrote last.
-    void SetVlnFromBin(bool fromBin);
     int64_t CashInDrawer() const;
 
     // The network interface (EmulatedNetwork.cpp): tables 16 (wired), 21
@@ -643,7 +647,6 @@ private:
     QList<PrintedLine> FPrinted;
     QList<SentTag> FSent;
     QMap<int, Structure> FStructures;
-    bool FVlnFromBin = false; // a VLN tag from TagValueBin, not TagValueVLN
     int FNextStructure = 1;
     QMap<int, QList<int>> FFailures; // op -> codes to answer first
     QList<QByteArray> FCommands;
@@ -671,7 +674,6 @@ private:
     // Marking codes.
     MarkingCheckResult FMarkingResult;
     MarkingWorkStatus FMarkingStatus;
-    bool FBarcodeFromHex = false;
     int FMarkingCheckState = 1;   // MCCheckStatus
     bool FMarkingChecked = false; // a checked code waits to be accepted or declined
     int FMarkingSaved = 0;        // check results kept
@@ -736,7 +738,7 @@ private:
     QMap<int, NamedRegister<Currency>> FCashRegistersEx;
     int FOperationRegisterCount = RegisterCount;
     QMap<int, QList<Currency>> FNonClearable; // kind -> 16 sums
-    bool FTextValue = false; // of the running execute
+    LastWritten FWritten; // of the running execute
 
     // Exchange parameters per interface number (PortNumber).
     struct ExchangeParams
