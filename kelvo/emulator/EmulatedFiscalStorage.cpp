@@ -866,11 +866,6 @@ std::optional<QByteArray> EmulatedFiscalStorage::RawAnswer(const QByteArray &com
 
 void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<int, QVariant> &modelParams)
 {
-    auto intField = [](const char *name, int size, int maxValue) {
-        return TableFieldDef{QString::fromUtf8(name), false, size, 0, maxValue};
-    };
-    auto strField = [](const char *name, int size) { return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0}; };
-
     // Table 16 is the network table; the embedded-terminal table lives at 24.
     if (tables.contains(16) && !tables.contains(24) && tables[16].fields.size() < 24) {
         tables[24] = tables.take(16);
@@ -879,15 +874,15 @@ void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<i
     if (!tables.contains(16)) {
         DeviceTable net{QStringLiteral("Сетевые параметры"), 1, {}, {}};
         // Field 2: the address state the device reports (10: it has its address).
-        net.fields = {intField("Статический IP", 1, 1), intField("Состояние IP адреса", 1, 255)};
+        net.fields = {IntField("Статический IP", 1, 0, 1), IntField("Состояние IP адреса", 1, 0, 255)};
         const char *octets[] = {"IP адрес", "Шлюз", "Маска подсети", "DNS"};
         for (const char *name : octets)
             for (int i = 0; i < 4; ++i)
-                net.fields.append(intField(name, 1, 255));
-        net.fields.append(intField("Socks5 клиент", 1, 1));
+                net.fields.append(IntField(name, 1, 0, 255));
+        net.fields.append(IntField("Socks5 клиент", 1, 0, 1));
         for (int i = 0; i < 4; ++i)
-            net.fields.append(intField("IP адрес Socks5", 1, 255));
-        net.fields.append(intField("Порт Socks5", 2, 65535));
+            net.fields.append(IntField("IP адрес Socks5", 1, 0, 255));
+        net.fields.append(IntField("Порт Socks5", 2, 0, 65535));
         const int ip[] = {192, 168, 137, 111};
         for (int i = 0; i < 4; ++i) {
             net.values[{1, 3 + i}] = ip[i];
@@ -902,11 +897,11 @@ void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<i
     if (!tables.contains(20)) {
         DeviceTable log{QStringLiteral("Статус обмена"), 1, {}, {}};
         for (int f = 1; f <= 5; ++f)
-            log.fields.append(intField("Резерв", 1, 255));
-        log.fields.append(intField("Есть ответ ОФД", 1, 1));
-        log.fields.append(intField("Код ответа ОФД", 1, 255));
+            log.fields.append(IntField("Резерв", 1, 0, 255));
+        log.fields.append(IntField("Есть ответ ОФД", 1, 0, 1));
+        log.fields.append(IntField("Код ответа ОФД", 1, 0, 255));
         for (int f = 8; f <= 17; ++f)
-            log.fields.append(strField("Лог обмена", 64));
+            log.fields.append(StrField("Лог обмена", 64));
         log.values[{1, 8}] = QStringLiteral("Соединение с ОФД: нет");
         log.values[{1, 9}] = QString();
         log.values[{1, 10}] = QStringLiteral("Документов в очереди: 1");

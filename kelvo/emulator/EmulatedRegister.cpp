@@ -105,16 +105,6 @@ QList<ParamDef> DefaultParams()
     };
 }
 
-TableFieldDef IntField(const char *name, int size, qint64 minValue, qint64 maxValue)
-{
-    return TableFieldDef{QString::fromUtf8(name), false, size, minValue, maxValue};
-}
-
-TableFieldDef StrField(const char *name, int size)
-{
-    return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
-}
-
 } // namespace
 
 QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)

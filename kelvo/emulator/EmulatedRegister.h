@@ -29,6 +29,16 @@ struct TableFieldDef
     qint64 maxValue = 255;
 };
 
+inline TableFieldDef IntField(const char *name, int size, qint64 minValue, qint64 maxValue)
+{
+    return TableFieldDef{QString::fromUtf8(name), false, size, minValue, maxValue};
+}
+
+inline TableFieldDef StrField(const char *name, int size)
+{
+    return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
+}
+
 // A device table: rows of the same fields; values by (row, field).
 struct DeviceTable
 {
