@@ -8,6 +8,7 @@
 
 #include "kelvo/emulator/EmulatedReceipt.h"
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "shared/CodePages.h"
 
 namespace {
@@ -67,27 +68,6 @@ constexpr TDateTime UnixEpoch = 25569.0; // 1970-01-01 in days since 1899-12-30
 
 // ---- a tiny TLV writer and reader ----
 
-QByteArray Le(uint64_t value, int count)
-{
-    QByteArray b;
-    for (int i = 0; i < count; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-uint64_t FromLe(const QByteArray &b)
-{
-    uint64_t v = 0;
-    for (int i = int(b.size()) - 1; i >= 0; --i)
-        v = (v << 8) | uint8_t(b[i]);
-    return v;
-}
-
-QByteArray Tlv(int tag, const QByteArray &value)
-{
-    return Le(uint16_t(tag), 2) + Le(uint16_t(value.size()), 2) + value;
-}
-
 QByteArray TlvByte(int tag, int value) { return Tlv(tag, Le(uint8_t(value), 1)); }
 QByteArray TlvU32(int tag, uint32_t value) { return Tlv(tag, Le(value, 4)); }
 QByteArray TlvText(int tag, const QString &value) { return Tlv(tag, TextToCp866(value)); }
@@ -103,15 +83,6 @@ TDateTime FromUnix(uint32_t seconds)
 }
 
 QByteArray TlvTime(int tag, TDateTime value) { return TlvU32(tag, ToUnix(value)); }
-
-// The fewest little-endian bytes (at least one) that hold value.
-QByteArray ShortLe(uint64_t value)
-{
-    QByteArray b = Le(value, 8);
-    while (b.size() > 1 && b.endsWith(char(0)))
-        b.chop(1);
-    return b;
-}
 
 // A VLN: the amount in kopecks in as few bytes as it needs.
 QByteArray TlvVln(int tag, int64_t kopecks)
@@ -690,7 +661,7 @@ int EmulatedFiscalStorage::RegistrationTlv(KelvoState &state)
 int EmulatedFiscalStorage::ReadFiscalBarcode(KelvoState &state)
 {
     const FiscalDocument *doc = Document(uint32_t(state.DocumentNumber));
-    if (!doc || (doc->type != DOC_RECEIPT && doc->type != DOC_CORRECTION))
+    if (!doc || !doc->IsReceipt())
         return E_FS_NODATA;
     const QMap<int, QByteArray> tags = ReadTags(doc->tlv);
     const int64_t kopecks = int64_t(FromLe(tags.value(TAG_TOTAL)));

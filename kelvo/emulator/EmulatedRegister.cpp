@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kelvo/Device.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "platform/Registry.h"
 #include "shared/CodePages.h"
 
@@ -56,19 +57,6 @@ bool ParseHex(const QString &text, QByteArray &bytes)
         bytes.append(char(b));
     }
     return true;
-}
-
-QByteArray Le(uint64_t value, int count)
-{
-    QByteArray b;
-    for (int i = 0; i < count; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-QByteArray Tlv(int tag, const QByteArray &value)
-{
-    return Le(uint16_t(tag), 2) + Le(uint16_t(value.size()), 2) + value;
 }
 
 // Model parameters of the emulated model: number, value, name.
@@ -535,9 +523,10 @@ namespace {
 // TagValueLength written) takes as few bytes as hold it.
 bool FixedLe(uint64_t value, int count, QByteArray &bytes)
 {
-    if (count == 0)
-        for (count = 1; count < 8 && value >> (8 * count) != 0; ++count) {
-        }
+    if (count == 0) {
+        bytes = ShortLe(value);
+        return true;
+    }
     if (count < 1 || count > 8 || (count < 8 && value >> (8 * count)) != 0)
         return false;
     bytes = Le(value, count);
