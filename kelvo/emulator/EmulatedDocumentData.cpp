@@ -129,9 +129,9 @@ int EmulatedRegister::FindDBDocument(KelvoState &state, bool print)
     }
     KelvoState found = state;
     FFiscalStorage.Execute(KelvoOp::FNFindDocument, found);
-    state.FiscalSignAsString = QString::number(doc->fiscalSign);
-    state.Date = std::floor(doc->dateTime);
-    state.Time = doc->dateTime - state.Date;
+    state.FiscalSignAsString = found.FiscalSignAsString;
+    state.Date = found.Date;
+    state.Time = found.Time;
     const QString text = EmulatedFiscalStorage::DocumentText(*doc, false);
     if (print) {
         for (const QString &line : text.split(QStringLiteral("\r\n")))
