@@ -331,26 +331,24 @@ int EmulatorDevice::execute(KelvoOp op, KelvoState &state)
                 QThread::msleep(ms);
         return KELVO_E_NOLINK;
     }
-    reg->SetVlnFromBin(FVlnFromBin);
-    reg->SetBarcodeFromHex(FBarcodeFromHex);
-    return reg->execute(op, state, FTextValue);
+    return reg->execute(op, state, FWritten);
 }
 
 void EmulatorDevice::propertyWritten(KelvoProp prop, const QVariant &)
 {
     // Of two views of one value, the one written last counts.
     if (prop == KelvoProp::ValueOfFieldString)
-        FTextValue = true;
+        FWritten.textValue = true;
     else if (prop == KelvoProp::ValueOfFieldInteger)
-        FTextValue = false;
+        FWritten.textValue = false;
     else if (prop == KelvoProp::TagValueBin)
-        FVlnFromBin = true;
+        FWritten.vlnFromBin = true;
     else if (prop == KelvoProp::TagValueVLN)
-        FVlnFromBin = false;
+        FWritten.vlnFromBin = false;
     else if (prop == KelvoProp::BarcodeHex)
-        FBarcodeFromHex = true;
+        FWritten.barcodeFromHex = true;
     else if (prop == KelvoProp::BarCode)
-        FBarcodeFromHex = false;
+        FWritten.barcodeFromHex = false;
 }
 
 void EmulatorDevice::propertyRead(KelvoProp prop, KelvoState &state)

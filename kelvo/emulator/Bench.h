@@ -114,8 +114,5 @@ public:
     void propertyRead(KelvoProp prop, KelvoState &state) override;
 
 private:
-    // Of the two values of a table field, the one written last counts.
-    bool FTextValue = false;
-    bool FVlnFromBin = false;
-    bool FBarcodeFromHex = false;
+    LastWritten FWritten;
 };

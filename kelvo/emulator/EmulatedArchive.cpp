@@ -7,6 +7,7 @@
 
 #include "kelvo/Device.h"
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "shared/CodePages.h"
 
 namespace {
@@ -18,12 +19,6 @@ enum : int {
 
 constexpr int WholeRegistration = 65535;
 constexpr int TagMarkingCode = 1162;
-enum : int { DOC_RECEIPT = 3, DOC_CORRECTION = 31 };
-
-int Word(const QByteArray &b, qsizetype pos)
-{
-    return uint8_t(b[pos]) | (uint8_t(b[pos + 1]) << 8);
-}
 
 // The structures a marking code can sit in.
 bool IsStructure(int tag)
@@ -40,8 +35,8 @@ bool HasTag(const QByteArray &data, int tag)
 {
     qsizetype pos = 0;
     while (pos + 4 <= data.size()) {
-        const int t = Word(data, pos);
-        const qsizetype size = Word(data, pos + 2);
+        const int t = WordAt(data, pos);
+        const qsizetype size = WordAt(data, pos + 2);
         if (pos + 4 + size > data.size())
             return false;
         if (t == tag || (IsStructure(t) && HasTag(data.mid(pos + 4, size), tag)))
@@ -99,8 +94,7 @@ int EmulatedRegister::SaveArchive(KelvoState &state)
         const FiscalDocument *doc = FFiscalStorage.Document(number);
         if (!doc)
             continue;
-        if (state.MarkingOnly && !((doc->type == DOC_RECEIPT || doc->type == DOC_CORRECTION) &&
-                                   HasTag(doc->tlv.mid(4), TagMarkingCode)))
+        if (state.MarkingOnly && !(doc->IsReceipt() && HasTag(doc->tlv.mid(4), TagMarkingCode)))
             continue;
         if (state.FNArchiveType == 1)
             text += EmulatedFiscalStorage::DocumentText(*doc, true) + QStringLiteral("\r\n");

@@ -7,6 +7,7 @@
 
 #include "kelvo/Device.h"
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "shared/CodePages.h"
 
 namespace {
@@ -16,12 +17,6 @@ enum : int {
     E_PARAM = 51,  // bytes that are no TLV
 };
 
-enum : int { DOC_RECEIPT = 3, DOC_CORRECTION = 31 };
-
-int Word(const QByteArray &b, qsizetype pos)
-{
-    return uint8_t(b[pos]) | (uint8_t(b[pos + 1]) << 8);
-}
 
 // The whole TLVs that data is made of; false when the bytes end inside one.
 bool SplitTlv(const QByteArray &data, QList<QByteArray> &items)
@@ -30,7 +25,7 @@ bool SplitTlv(const QByteArray &data, QList<QByteArray> &items)
     while (pos < data.size()) {
         if (pos + 4 > data.size())
             return false;
-        const qsizetype size = 4 + Word(data, pos + 2);
+        const qsizetype size = 4 + WordAt(data, pos + 2);
         if (pos + size > data.size())
             return false;
         items.append(data.mid(pos, size));
@@ -114,7 +109,7 @@ int EmulatedRegister::FindDBDocument(KelvoState &state, bool print)
     if (!state.SerialNumber.isEmpty() && state.SerialNumber != serial)
         return E_NODATA;
     const FiscalDocument *doc = FFiscalStorage.Document(uint32_t(state.DocumentNumber));
-    if (!doc || (doc->type != DOC_RECEIPT && doc->type != DOC_CORRECTION)) {
+    if (!doc || !doc->IsReceipt()) {
         // A document tests added carries no fiscal sign and no text.
         for (const ReceiptDocument &d : std::as_const(FReceiptDB)) {
             if (d.number != state.DocumentNumber)
@@ -134,9 +129,9 @@ int EmulatedRegister::FindDBDocument(KelvoState &state, bool print)
     }
     KelvoState found = state;
     FFiscalStorage.Execute(KelvoOp::FNFindDocument, found);
-    state.FiscalSignAsString = QString::number(doc->fiscalSign);
-    state.Date = std::floor(doc->dateTime);
-    state.Time = doc->dateTime - state.Date;
+    state.FiscalSignAsString = found.FiscalSignAsString;
+    state.Date = found.Date;
+    state.Time = found.Time;
     const QString text = EmulatedFiscalStorage::DocumentText(*doc, false);
     if (print) {
         for (const QString &line : text.split(QStringLiteral("\r\n")))
@@ -154,7 +149,7 @@ QList<ReceiptDocument> EmulatedRegister::ReceiptDatabase()
     QList<ReceiptDocument> documents;
     const QList<FiscalDocument> stored = FFiscalStorage.Documents();
     for (const FiscalDocument &doc : stored) {
-        if (doc.type != DOC_RECEIPT && doc.type != DOC_CORRECTION)
+        if (!doc.IsReceipt())
             continue;
         KelvoState found;
         found.DocumentNumber = int(doc.number);

@@ -1,12 +1,10 @@
-// The service table and the FE commands of newer firmware, the long-data
+// The service table's password, the FE commands of newer firmware, the long-data
 // echo, the encryption test and the firmware update with its status.
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "kelvo/Device.h"
 #include "kelvo/emulator/EmulatedRegister.h"
-#include "platform/Registry.h"
 #include "shared/CodePages.h"
 
 namespace {
@@ -22,41 +20,12 @@ constexpr int ServiceTableNumber = 10;
 // Status values of the firmware update.
 enum : int { fuIdle = 0, fuRunning = 1, fuCancelled = 3 };
 
-int ServicePasswordSetting()
-{
-    TRegistry reg(TRegistry::HKEY_CURRENT_USER);
-    if (!reg.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Kelvo\\Emulator")))
-        return EmulatedRegister::DefaultServicePassword;
-    return reg.ReadInteger(QStringLiteral("ServicePassword"), EmulatedRegister::DefaultServicePassword);
-}
-
 QByteArray Ok(uint8_t command, const QByteArray &data = {})
 {
     return QByteArray(1, char(command)) + char(0) + data;
 }
 
 } // namespace
-
-DeviceTable ServiceTable()
-{
-    DeviceTable t{QStringLiteral("Сервисные параметры"), 1, {}, {}};
-    for (int f = 1; f <= 15; ++f)
-        t.fields.append(TableFieldDef{QStringLiteral("Резерв"), false, 1, 0, 255});
-    t.fields[6] = TableFieldDef{QStringLiteral("Узкая лента"), false, 1, 0, 1};
-    t.fields[9] = TableFieldDef{QStringLiteral("Таймаут ФН"), false, 1, 0, 255};
-    t.fields[10] = TableFieldDef{QStringLiteral("Чувствительность датчика чековой ленты"), false, 1, 0, 255};
-    t.fields[13] = TableFieldDef{QStringLiteral("Обход ошибки ФН"), false, 1, 0, 1};
-    t.fields[14] = TableFieldDef{QStringLiteral("Логирование"), false, 1, 0, 3};
-    t.values[{1, 10}] = 30;
-    t.values[{1, 11}] = 130;
-    return t;
-}
-
-void EmulatedRegister::InitExtendedService()
-{
-    FServicePassword = ServicePasswordSetting();
-    FFirmware.message = QStringLiteral("Обновление не запущено");
-}
 
 bool EmulatedRegister::IsServiceWrite(KelvoOp op, const KelvoState &state) const
 {

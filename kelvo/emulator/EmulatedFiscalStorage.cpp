@@ -8,6 +8,7 @@
 
 #include "kelvo/emulator/EmulatedReceipt.h"
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "shared/CodePages.h"
 
 namespace {
@@ -67,27 +68,6 @@ constexpr TDateTime UnixEpoch = 25569.0; // 1970-01-01 in days since 1899-12-30
 
 // ---- a tiny TLV writer and reader ----
 
-QByteArray Le(uint64_t value, int count)
-{
-    QByteArray b;
-    for (int i = 0; i < count; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-uint64_t FromLe(const QByteArray &b)
-{
-    uint64_t v = 0;
-    for (int i = int(b.size()) - 1; i >= 0; --i)
-        v = (v << 8) | uint8_t(b[i]);
-    return v;
-}
-
-QByteArray Tlv(int tag, const QByteArray &value)
-{
-    return Le(uint16_t(tag), 2) + Le(uint16_t(value.size()), 2) + value;
-}
-
 QByteArray TlvByte(int tag, int value) { return Tlv(tag, Le(uint8_t(value), 1)); }
 QByteArray TlvU32(int tag, uint32_t value) { return Tlv(tag, Le(value, 4)); }
 QByteArray TlvText(int tag, const QString &value) { return Tlv(tag, TextToCp866(value)); }
@@ -103,15 +83,6 @@ TDateTime FromUnix(uint32_t seconds)
 }
 
 QByteArray TlvTime(int tag, TDateTime value) { return TlvU32(tag, ToUnix(value)); }
-
-// The fewest little-endian bytes (at least one) that hold value.
-QByteArray ShortLe(uint64_t value)
-{
-    QByteArray b = Le(value, 8);
-    while (b.size() > 1 && b.endsWith(char(0)))
-        b.chop(1);
-    return b;
-}
 
 // A VLN: the amount in kopecks in as few bytes as it needs.
 QByteArray TlvVln(int tag, int64_t kopecks)
@@ -690,7 +661,7 @@ int EmulatedFiscalStorage::RegistrationTlv(KelvoState &state)
 int EmulatedFiscalStorage::ReadFiscalBarcode(KelvoState &state)
 {
     const FiscalDocument *doc = Document(uint32_t(state.DocumentNumber));
-    if (!doc || (doc->type != DOC_RECEIPT && doc->type != DOC_CORRECTION))
+    if (!doc || !doc->IsReceipt())
         return E_FS_NODATA;
     const QMap<int, QByteArray> tags = ReadTags(doc->tlv);
     const int64_t kopecks = int64_t(FromLe(tags.value(TAG_TOTAL)));
@@ -866,11 +837,6 @@ std::optional<QByteArray> EmulatedFiscalStorage::RawAnswer(const QByteArray &com
 
 void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<int, QVariant> &modelParams)
 {
-    auto intField = [](const char *name, int size, int maxValue) {
-        return TableFieldDef{QString::fromUtf8(name), false, size, 0, maxValue};
-    };
-    auto strField = [](const char *name, int size) { return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0}; };
-
     // Table 16 is the network table; the embedded-terminal table lives at 24.
     if (tables.contains(16) && !tables.contains(24) && tables[16].fields.size() < 24) {
         tables[24] = tables.take(16);
@@ -879,15 +845,15 @@ void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<i
     if (!tables.contains(16)) {
         DeviceTable net{QStringLiteral("Сетевые параметры"), 1, {}, {}};
         // Field 2: the address state the device reports (10: it has its address).
-        net.fields = {intField("Статический IP", 1, 1), intField("Состояние IP адреса", 1, 255)};
+        net.fields = {IntField("Статический IP", 1, 0, 1), IntField("Состояние IP адреса", 1, 0, 255)};
         const char *octets[] = {"IP адрес", "Шлюз", "Маска подсети", "DNS"};
         for (const char *name : octets)
             for (int i = 0; i < 4; ++i)
-                net.fields.append(intField(name, 1, 255));
-        net.fields.append(intField("Socks5 клиент", 1, 1));
+                net.fields.append(IntField(name, 1, 0, 255));
+        net.fields.append(IntField("Socks5 клиент", 1, 0, 1));
         for (int i = 0; i < 4; ++i)
-            net.fields.append(intField("IP адрес Socks5", 1, 255));
-        net.fields.append(intField("Порт Socks5", 2, 65535));
+            net.fields.append(IntField("IP адрес Socks5", 1, 0, 255));
+        net.fields.append(IntField("Порт Socks5", 2, 0, 65535));
         const int ip[] = {192, 168, 137, 111};
         for (int i = 0; i < 4; ++i) {
             net.values[{1, 3 + i}] = ip[i];
@@ -902,11 +868,11 @@ void EmulatedFiscalStorage::InstallTables(QMap<int, DeviceTable> &tables, QMap<i
     if (!tables.contains(20)) {
         DeviceTable log{QStringLiteral("Статус обмена"), 1, {}, {}};
         for (int f = 1; f <= 5; ++f)
-            log.fields.append(intField("Резерв", 1, 255));
-        log.fields.append(intField("Есть ответ ОФД", 1, 1));
-        log.fields.append(intField("Код ответа ОФД", 1, 255));
+            log.fields.append(IntField("Резерв", 1, 0, 255));
+        log.fields.append(IntField("Есть ответ ОФД", 1, 0, 1));
+        log.fields.append(IntField("Код ответа ОФД", 1, 0, 255));
         for (int f = 8; f <= 17; ++f)
-            log.fields.append(strField("Лог обмена", 64));
+            log.fields.append(StrField("Лог обмена", 64));
         log.values[{1, 8}] = QStringLiteral("Соединение с ОФД: нет");
         log.values[{1, 9}] = QString();
         log.values[{1, 10}] = QStringLiteral("Документов в очереди: 1");

@@ -50,6 +50,9 @@ struct FiscalDocument
     bool ticket = false;      // the operator's ticket received
     TDateTime ticketTime = 0;
     QByteArray ofdSign;       // the operator's fiscal sign in the ticket
+
+    // A receipt or a correction receipt.
+    bool IsReceipt() const { return type == 3 || type == 31; }
 };
 
 // The fiscal storage of the emulated register: life phase, shift, open

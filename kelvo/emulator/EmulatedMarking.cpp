@@ -1,4 +1,5 @@
 #include "kelvo/emulator/EmulatedRegister.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "shared/BinUtils.h"
 #include "shared/CodePages.h"
 
@@ -27,14 +28,6 @@ QByteArray Be(uint64_t value, int count)
     for (int i = count - 1; i >= 0; --i)
         bytes.append(char((value >> (8 * i)) & 0xFF));
     return bytes;
-}
-
-QByteArray Tlv(int tag, const QByteArray &value)
-{
-    QByteArray tlv;
-    tlv.append(char(tag & 0xFF)).append(char(tag >> 8));
-    tlv.append(char(value.size() & 0xFF)).append(char(value.size() >> 8));
-    return tlv + value;
 }
 
 bool AllDigits(const QByteArray &s)
@@ -103,15 +96,9 @@ QByteArray EmulatedRegister::LastCheckTlv() const
     return FMarkingCheckTlv;
 }
 
-void EmulatedRegister::SetBarcodeFromHex(bool fromHex)
-{
-    std::lock_guard<std::mutex> lock(FLock);
-    FBarcodeFromHex = fromHex;
-}
-
 QByteArray EmulatedRegister::MarkingCode(const KelvoState &state) const
 {
-    if (FBarcodeFromHex)
+    if (FWritten.barcodeFromHex)
         return HexToStr(TextToAnsi(state.BarcodeHex));
     return TextToAnsi(state.BarCode);
 }

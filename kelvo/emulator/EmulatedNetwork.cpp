@@ -10,16 +10,6 @@ constexpr int ChannelTable = 21;
 constexpr int WiFiTable = 22;
 constexpr int AddressBound = 10;
 
-TableFieldDef IntField(const char *name, int size, int maxValue)
-{
-    return TableFieldDef{QString::fromUtf8(name), false, size, 0, maxValue};
-}
-
-TableFieldDef StrField(const char *name, int size)
-{
-    return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
-}
-
 bool IsField(const KelvoState &state, int table, int field)
 {
     return state.TableNumber == table && state.RowNumber == 1 && state.FieldNumber == field;
@@ -31,15 +21,15 @@ void EmulatedRegister::InitNetwork()
 {
     if (!FTables.contains(ChannelTable)) {
         DeviceTable t{QStringLiteral("Сетевой канал"), 1, {}, {}};
-        t.fields = {IntField("Резерв", 1, 255),
-                    IntField("Резерв", 1, 255),
-                    IntField("Сетевой канал включен", 1, 1),
-                    IntField("TCP порт", 2, 65535),
-                    IntField("Резерв", 1, 255),
-                    IntField("Канал WiFi", 1, 1),
+        t.fields = {IntField("Резерв", 1, 0, 255),
+                    IntField("Резерв", 1, 0, 255),
+                    IntField("Сетевой канал включен", 1, 0, 1),
+                    IntField("TCP порт", 2, 0, 65535),
+                    IntField("Резерв", 1, 0, 255),
+                    IntField("Канал WiFi", 1, 0, 1),
                     StrField("Имя сети WiFi", 32),
                     StrField("Пароль WiFi", 64),
-                    IntField("Канал RNDIS", 1, 1)};
+                    IntField("Канал RNDIS", 1, 0, 1)};
         t.values[{1, 3}] = 1;
         t.values[{1, 4}] = 7778;
         t.values[{1, 6}] = 0;
@@ -50,7 +40,7 @@ void EmulatedRegister::InitNetwork()
     }
     if (!FTables.contains(WiFiTable)) {
         DeviceTable t{QStringLiteral("Параметры WiFi"), 1, {}, {}};
-        t.fields = {IntField("Статический IP", 1, 1), StrField("IP адрес", 15), StrField("Маска подсети", 15),
+        t.fields = {IntField("Статический IP", 1, 0, 1), StrField("IP адрес", 15), StrField("Маска подсети", 15),
                     StrField("Шлюз", 15), StrField("DNS", 15)};
         t.values[{1, 1}] = 0;
         t.values[{1, 2}] = QStringLiteral("192.168.0.100");

@@ -58,15 +58,9 @@ std::optional<int> EmulatedNotificationStore::Execute(KelvoOp op, KelvoState &st
 
 int EmulatedNotificationStore::Begin(KelvoState &state)
 {
+    // An empty store gives number 0 and size 0.
+    const StoredNotification first = FWaiting.value(0);
     state.NotificationCount = int(FWaiting.size());
-    if (FWaiting.isEmpty()) {
-        state.NotificationNumber = 0;
-        state.NotificationSize = 0;
-        FReadNumber = 0;
-        FReadOffset = 0;
-        return 0;
-    }
-    const StoredNotification &first = FWaiting.first();
     state.NotificationNumber = first.number;
     state.NotificationSize = int(first.data.size());
     FReadNumber = first.number;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kelvo/Device.h"
+#include "kelvo/emulator/TlvBytes.h"
 #include "platform/Registry.h"
 #include "shared/CodePages.h"
 
@@ -58,19 +59,6 @@ bool ParseHex(const QString &text, QByteArray &bytes)
     return true;
 }
 
-QByteArray Le(uint64_t value, int count)
-{
-    QByteArray b;
-    for (int i = 0; i < count; ++i)
-        b.append(char((value >> (8 * i)) & 0xFF));
-    return b;
-}
-
-QByteArray Tlv(int tag, const QByteArray &value)
-{
-    return Le(uint16_t(tag), 2) + Le(uint16_t(value.size()), 2) + value;
-}
-
 // Model parameters of the emulated model: number, value, name.
 struct ParamDef
 {
@@ -103,16 +91,6 @@ QList<ParamDef> DefaultParams()
         {55, 576, "MaxLineWidth"}, {57, false, "CapSKNO"}, {71, true, "CapFN"},
         {72, 14, "FSTableNumber"}, {73, 15, "OFDTableNumber"}, {75, 16, "EmbeddedTableNumber"},
     };
-}
-
-TableFieldDef IntField(const char *name, int size, qint64 minValue, qint64 maxValue)
-{
-    return TableFieldDef{QString::fromUtf8(name), false, size, minValue, maxValue};
-}
-
-TableFieldDef StrField(const char *name, int size)
-{
-    return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
 }
 
 } // namespace
@@ -192,7 +170,6 @@ QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword)
     t17.fields[27] = IntField("Минимизация ЭФ", 4, 0, 0xFFFFFFFFLL);
     t17.values[{1, 17}] = 4;
     tables[17] = t17;
-    tables[10] = ServiceTable();
 
     // The FFD version sits in field 4 on this model, in field 29 on other models of its type.
     DeviceTable t10{QStringLiteral("Параметры ФФД"), 1, {}, {}};
@@ -250,7 +227,7 @@ EmulatedRegister::EmulatedRegister()
         FModelParams[p.number] = p.value;
     FSerial = FTables.value(14).values.value({1, 1}).toString();
     FSCPassword = SettingInt("SCPassword", 0);
-    InitExtendedService();
+    FServicePassword = SettingInt("ServicePassword", DefaultServicePassword);
     FFonts = {{1, {12, 24}}, {2, {10, 24}}, {3, {24, 48}}, {4, {12, 24}},
               {5, {8, 16}}, {6, {12, 48}}, {7, {8, 24}}};
     InitFiscalStorage();
@@ -258,13 +235,13 @@ EmulatedRegister::EmulatedRegister()
     InitNetwork();
 }
 
-int EmulatedRegister::execute(KelvoOp op, KelvoState &state, bool textValue)
+int EmulatedRegister::execute(KelvoOp op, KelvoState &state, const LastWritten &written)
 {
     // Outside the lock: a slow line does not hold up the test's own reads.
     if (const int ms = FCommandTimeMs.load(); ms > 0)
         QThread::msleep(ms);
     std::lock_guard<std::mutex> lock(FLock);
-    FTextValue = textValue;
+    FWritten = written;
     // A rebooted register is off the line until the driver connects again.
     if (FLinkDown) {
         if (op != KelvoOp::Connect) {
@@ -471,7 +448,7 @@ int EmulatedRegister::WriteTable(KelvoState &state)
         value = state.ValueOfFieldString;
     } else {
         qint64 number = state.ValueOfFieldInteger;
-        if (FTextValue) {
+        if (FWritten.textValue) {
             bool ok = false;
             number = state.ValueOfFieldString.trimmed().toLongLong(&ok);
             if (!ok)
@@ -546,9 +523,10 @@ namespace {
 // TagValueLength written) takes as few bytes as hold it.
 bool FixedLe(uint64_t value, int count, QByteArray &bytes)
 {
-    if (count == 0)
-        for (count = 1; count < 8 && value >> (8 * count) != 0; ++count) {
-        }
+    if (count == 0) {
+        bytes = ShortLe(value);
+        return true;
+    }
     if (count < 1 || count > 8 || (count < 8 && value >> (8 * count)) != 0)
         return false;
     bytes = Le(value, count);
@@ -618,12 +596,6 @@ int EmulatedRegister::TagDescription(KelvoState &state)
     return E_PARAM;
 }
 
-void EmulatedRegister::SetVlnFromBin(bool fromBin)
-{
-    std::lock_guard<std::mutex> lock(FLock);
-    FVlnFromBin = fromBin;
-}
-
 int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
 {
     if (state.TagNumber < 1 || state.TagNumber > 0xFFFF)
@@ -642,7 +614,7 @@ int EmulatedRegister::EncodeTag(const KelvoState &state, QByteArray &tlv)
     case 3: {
         // From the bytes or the decimal text, whichever was written last.
         uint64_t number = 0;
-        if (FVlnFromBin) {
+        if (FWritten.vlnFromBin) {
             const QByteArray bytes = TextToAnsi(state.TagValueBin);
             if (bytes.size() > 8)
                 return E_PARAM;

@@ -29,6 +29,16 @@ struct TableFieldDef
     qint64 maxValue = 255;
 };
 
+inline TableFieldDef IntField(const char *name, int size, qint64 minValue, qint64 maxValue)
+{
+    return TableFieldDef{QString::fromUtf8(name), false, size, minValue, maxValue};
+}
+
+inline TableFieldDef StrField(const char *name, int size)
+{
+    return TableFieldDef{QString::fromUtf8(name), true, size, 0, 0};
+}
+
 // A device table: rows of the same fields; values by (row, field).
 struct DeviceTable
 {
@@ -226,6 +236,14 @@ struct EmulatedScanner
     QStringList sent; // the statuses sent to it, as hex
 };
 
+// Of two properties that carry one value, which the driver wrote last.
+struct LastWritten
+{
+    bool textValue = false;      // ValueOfFieldString after ValueOfFieldInteger
+    bool vlnFromBin = false;     // TagValueBin after TagValueVLN
+    bool barcodeFromHex = false; // BarcodeHex after BarCode
+};
+
 class EmulatedRegister
 {
 public:
@@ -233,10 +251,10 @@ public:
     // default 1, row 1 of table 2; "AdminPassword", default 30, row 30).
     EmulatedRegister();
 
-    // Runs one driver operation against this register. textValue: the
-    // instance wrote ValueOfFieldString after ValueOfFieldInteger, so a
-    // numeric field's WriteTable takes the text.
-    int execute(KelvoOp op, KelvoState &state, bool textValue = false);
+    // Runs one driver operation against this register. With written.textValue
+    // a numeric field's WriteTable takes the text; with vlnFromBin a VLN tag
+    // takes TagValueBin; with barcodeFromHex a marking code is BarcodeHex.
+    int execute(KelvoOp op, KelvoState &state, const LastWritten &written = {});
 
     // Test and set-up access.
     QList<PrintedLine> PrintedLines() const; // every kind
@@ -397,20 +415,16 @@ public:
     void WithNotifications(const std::function<void(EmulatedNotificationStore &)> &f);
 
     // Marking codes (EmulatedMarking.cpp): the check's answer, the work
-    // status, the product codes sent (tag 1162 of the item or alone), and
-    // which of BarcodeHex and BarCode the driver wrote last.
+    // status and the product codes sent (tag 1162 of the item or alone).
     void SetMarkingCheckResult(const MarkingCheckResult &result);
     void SetMarkingWorkStatus(const MarkingWorkStatus &status);
     int AcceptedMarkingCodes() const;
     // The item's extra tags (TLVDataHex) the last check came with.
     QByteArray LastCheckTlv() const;
-    void SetBarcodeFromHex(bool fromHex);
 
     // Receipts (EmulatedReceipt.cpp): the open one, if any, and the cash in
     // the drawer in kopecks.
     std::optional<EmulatedReceipt> OpenReceipt() const;
-    // Which of TagValueVLN and TagValueBin the driver wrote last.
-    void SetVlnFromBin(bool fromBin);
     int64_t CashInDrawer() const;
 
     // The network interface (EmulatedNetwork.cpp): tables 16 (wired), 21
@@ -643,7 +657,6 @@ private:
     QList<PrintedLine> FPrinted;
     QList<SentTag> FSent;
     QMap<int, Structure> FStructures;
-    bool FVlnFromBin = false; // a VLN tag from TagValueBin, not TagValueVLN
     int FNextStructure = 1;
     QMap<int, QList<int>> FFailures; // op -> codes to answer first
     QList<QByteArray> FCommands;
@@ -671,7 +684,6 @@ private:
     // Marking codes.
     MarkingCheckResult FMarkingResult;
     MarkingWorkStatus FMarkingStatus;
-    bool FBarcodeFromHex = false;
     int FMarkingCheckState = 1;   // MCCheckStatus
     bool FMarkingChecked = false; // a checked code waits to be accepted or declined
     int FMarkingSaved = 0;        // check results kept
@@ -736,7 +748,7 @@ private:
     QMap<int, NamedRegister<Currency>> FCashRegistersEx;
     int FOperationRegisterCount = RegisterCount;
     QMap<int, QList<Currency>> FNonClearable; // kind -> 16 sums
-    bool FTextValue = false; // of the running execute
+    LastWritten FWritten; // of the running execute
 
     // Exchange parameters per interface number (PortNumber).
     struct ExchangeParams
@@ -757,7 +769,6 @@ private:
     bool FNetworkCable = true;
 
     // EmulatedExtendedService.cpp: nullopt for other ops.
-    void InitExtendedService();
     std::optional<int> RunExtendedService(KelvoOp op, KelvoState &state);
     std::optional<QByteArray> ExtendedServiceAnswer(const QByteArray &command, int &code);
     bool IsServiceWrite(KelvoOp op, const KelvoState &state) const;
@@ -779,7 +790,7 @@ private:
         bool cancelled = false;
         int readsLeft = 0;
         int status = 0;
-        QString message;
+        QString message = QStringLiteral("Обновление не запущено");
     };
     FirmwareUpdate FFirmware;
     int FFirmwareReads = 3;
@@ -796,7 +807,3 @@ private:
 
 // The register's tables as they are after InitTable.
 QMap<int, DeviceTable> DefaultTables(int operatorPassword, int adminPassword);
-// Table 10, the service table: row 1 with the fields the extended service
-// page writes (7 tape width, 10 storage timeout, 11 receipt sensor
-// sensitivity, 14 storage workaround, 15 logging target).
-DeviceTable ServiceTable();
